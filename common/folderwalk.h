@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+// What the folder walk drives: a window's directory box and file box, the list that collects the entries,
+// the window's stop flag and the event loop. The walk keeps no state of its own; the boxes are its cursor.
+class WalkHost {
+public:
+    virtual ~WalkHost() = default;
+
+    // The stop flag; a walk without one answers true.
+    virtual bool isSearching() const = 0;
+
+    virtual QString dirPath() const = 0;
+    // False when the folder cannot be opened; the box then stays where it was.
+    virtual bool setDirPath(const QString& path) = 0;
+    virtual int dirCount() const = 0;
+    virtual QString dirItem(int i) const = 0;
+    // Links to folders are listed for browsing but not walked into: a link loop would never end.
+    virtual bool dirItemIsLink(int i) const = 0;
+
+    virtual QString filePath() const = 0;
+    // Raises the file box's path-change event, which collects the folder's files while searching.
+    virtual void setFilePath(const QString& path) = 0;
+    virtual int fileCount() const = 0;
+    virtual QString fileItem(int i) const = 0;
+
+    virtual void addEntry(const QString& entry) = 0;
+    virtual void yield() = 0;
+};
+
+// Adds an entry for every file the file box shows to the list, while a search runs.
+void AddFolderFiles(WalkHost& host);
+
+// Walks every folder below the directory box's path, depth first; each folder's files reach the list through
+// the file box's path-change event. Yields once per folder, after its subtree.
+void WalkFolders(WalkHost& host);

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/boxwalkhost.h"
+#include "platform/button.h"
+#include "platform/dirbox.h"
+#include "platform/drivebox.h"
+#include "platform/filebox.h"
+#include "platform/label.h"
+#include "platform/listbox.h"
+#include "platform/textbox.h"
+
+#include <QTimer>
+
+#include <memory>
+#include <QWidget>
+
+// The list maker's main window: a file browser on the right, two entry lists on the left, and the search
+// that fills the first list from a folder tree.
+class frmCorvanta : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kMajor = 1, kMinor = 0, kRevision = 5;
+
+    explicit frmCorvanta(QWidget* parent = nullptr);
+    ~frmCorvanta() override;
+
+    // Opens the window maximized, as the program starts it.
+    void start();
+
+    bool isSearching() const { return Searching != 0; }
+
+    // Lays the controls out from the window's outer size.
+    void looks();
+
+    TextBox* Text1;
+    DriveBox* Drive1;
+    DirBox* Dir1;
+    FileBox* File1;
+    Label* lbl1;
+    Button* btnSearch;
+    ListBox* List1;
+    ListBox* List2;
+    Label* lblList1;
+    Label* lblList2;
+    Button* btnClear1;
+    Button* btnClear2;
+    Button* btnMove;
+    Button* btnMoveAll;
+    Button* btnRemove;
+    Button* btnRemoveall;
+    Button* btnSave;
+    CheckBox* chkSounds;
+    QTimer* Timer1;
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    void connectEvents();
+    void Timer1_Timer();
+    void btnSearch_Click();
+    void File1_PathChange();
+    void centreCount(Label* label, ListBox* list, Button* clear);
+
+    int Searching = 0;
+    std::unique_ptr<BoxWalkHost> m_walk;
+    bool m_activatedOnce = false;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "common/folderwalk.h"
+
+#include <functional>
+
+class DirBox;
+class FileBox;
+class ListBox;
+
+// Lets the folder walk drive a window's directory box, file box and entry list.
+class BoxWalkHost : public WalkHost {
+public:
+    BoxWalkHost(DirBox& dir, FileBox& file, ListBox& list, std::function<bool()> isSearching);
+
+    bool isSearching() const override { return m_isSearching(); }
+    QString dirPath() const override;
+    bool setDirPath(const QString& path) override;
+    int dirCount() const override;
+    QString dirItem(int i) const override;
+    bool dirItemIsLink(int i) const override;
+    QString filePath() const override;
+    void setFilePath(const QString& path) override;
+    int fileCount() const override;
+    QString fileItem(int i) const override;
+    void addEntry(const QString& entry) override;
+    void yield() override;
+
+private:
+    DirBox& m_dir;
+    FileBox& m_file;
+    ListBox& m_list;
+    std::function<bool()> m_isSearching;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QPushButton>
+
+// A push button whose text is its caption.
+class Button : public QPushButton {
+    Q_OBJECT
+public:
+    explicit Button(const QString& caption, QWidget* parent = nullptr) : QPushButton(caption, parent) {}
+    QString caption() const { return text(); }
+    void setCaption(const QString& caption) { setText(caption); }
+};
+
+// A check box whose value is 1 when checked, 0 otherwise.
+class CheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit CheckBox(const QString& caption, QWidget* parent = nullptr) : QCheckBox(caption, parent) {}
+    int value() const { return isChecked() ? 1 : 0; }
+    void setValue(int value) { setChecked(value == 1); }
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QComboBox>
+
+// The drive letters that have a folder; see DriveMap.
+class DriveBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DriveBox(QWidget* parent = nullptr);
+
+    // "c:"
+    QString drive() const;
+    void setDrive(const QString& drive);
+
+signals:
+    void changed();
+};

@@ -1,0 +1,131 @@
+#include "platform/drivemap.h"
+
+#include <QDir>
+#include <QStringDecoder>
+
+#include <climits>
+#include <cstdlib>
+
+namespace DriveMap {
+
+namespace {
+
+QByteArray resolveFolder(QByteArray folder) {
+    // Relative folders would move with the working directory; links are resolved so fromLinux can match.
+    char resolved[PATH_MAX];
+    if (realpath(folder.constData(), resolved)) folder = resolved;
+    while (folder.size() > 1 && folder.endsWith('/')) folder.chop(1);
+    return folder;
+}
+
+QByteArray folderOf(char letter) {
+    // Paths are mapped once per folder during a walk, so the resolved folder is kept until its setting changes.
+    struct Cached {
+        QByteArray setting;
+        QByteArray folder;
+        bool valid = false;
+    };
+    static Cached cache[26];
+    static const char* names[26] = {"DRIVE_A", "DRIVE_B", "DRIVE_C", "DRIVE_D", "DRIVE_E", "DRIVE_F", "DRIVE_G",
+                                    "DRIVE_H", "DRIVE_I", "DRIVE_J", "DRIVE_K", "DRIVE_L", "DRIVE_M", "DRIVE_N",
+                                    "DRIVE_O", "DRIVE_P", "DRIVE_Q", "DRIVE_R", "DRIVE_S", "DRIVE_T", "DRIVE_U",
+                                    "DRIVE_V", "DRIVE_W", "DRIVE_X", "DRIVE_Y", "DRIVE_Z"};
+    const int index = letter - 'a';
+    QByteArray setting = qgetenv(names[index]);
+    if (setting.isEmpty()) {
+        if (letter == 'c') setting = QFile::encodeName(QDir::homePath());
+        if (letter == 'z') setting = "/";
+    }
+    Cached& entry = cache[index];
+    if (!entry.valid || entry.setting != setting) {
+        entry.setting = setting;
+        entry.folder = setting.isEmpty() ? QByteArray() : resolveFolder(setting);
+        entry.valid = true;
+    }
+    return entry.folder;
+}
+
+bool isLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
+}  // namespace
+
+QStringList drives() {
+    QStringList result;
+    for (char letter = 'a'; letter <= 'z'; ++letter) {
+        if (!folderOf(letter).isEmpty()) result << QString(QChar(letter)) + u':';
+    }
+    return result;
+}
+
+std::optional<QString> normalize(const QString& drivePath) {
+    if (drivePath.size() < 2 || !isLetter(drivePath[0]) || drivePath[1] != u':') return std::nullopt;
+    if (drivePath.size() > 2 && drivePath[2] != u'\\') return std::nullopt;
+    QStringList parts;
+    for (const QString& part : drivePath.mid(2).split(u'\\', Qt::SkipEmptyParts)) {
+        if (part == u".") continue;
+        if (part == u"..") {
+            if (!parts.isEmpty()) parts.removeLast();
+            continue;
+        }
+        parts << part;
+    }
+    QString result = drivePath.left(1).toLower() + QStringLiteral(":\\") + parts.join(u'\\');
+    return result;
+}
+
+std::optional<QByteArray> toLinux(const QString& drivePath) {
+    const auto normal = normalize(drivePath);
+    if (!normal) return std::nullopt;
+    QByteArray folder = folderOf(char(normal->at(0).unicode()));
+    if (folder.isEmpty()) return std::nullopt;
+    const QString rest = normal->mid(3);
+    if (rest.isEmpty()) return folder;
+    QByteArray path = folder == "/" ? QByteArray() : folder;
+    for (const QString& part : rest.split(u'\\')) path += '/' + part.toUtf8();
+    return path;
+}
+
+std::optional<QString> fromLinux(const QByteArray& linuxPath) {
+    QByteArray path = linuxPath;
+    while (path.size() > 1 && path.endsWith('/')) path.chop(1);
+    char best = 0;
+    qsizetype bestLength = -1;
+    for (char letter = 'a'; letter <= 'z'; ++letter) {
+        const QByteArray folder = folderOf(letter);
+        if (folder.isEmpty()) continue;
+        const bool holds = path == folder || folder == "/" ||
+                           (path.startsWith(folder) && path.at(folder.size()) == '/');
+        // The deepest folder wins; among equals the first letter, so "c:" beats "z:" only by depth.
+        if (holds && folder.size() > bestLength) {
+            best = letter;
+            bestLength = folder.size();
+        }
+    }
+    if (!best) return std::nullopt;
+    const QByteArray rest = bestLength == 1 ? path.mid(1) : path.mid(bestLength + 1);
+    QString result = QString(QChar(best)) + QStringLiteral(":\\");
+    bool first = true;
+    for (const QByteArray& name : rest.split('/')) {
+        if (name.isEmpty()) continue;
+        if (!isWritableName(name)) return std::nullopt;
+        if (!first) result += u'\\';
+        result += QString::fromUtf8(name);
+        first = false;
+    }
+    return result;
+}
+
+bool isWritableName(QByteArrayView name) {
+    for (char c : name) {
+        if (c == '\\' || c == '\n' || c == '\r') return false;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    (void)utf8.decode(name);
+    return !utf8.hasError();
+}
+
+QString join(const QString& folder, const QString& name) {
+    return folder.endsWith(u'\\') ? folder + name : folder + u'\\' + name;
+}
+
+}  // namespace DriveMap

@@ -1,0 +1,80 @@
+#include "platform/filebox.h"
+
+#include "platform/drivemap.h"
+#include "platform/viewbatcher.h"
+#include "platform/wildcard.h"
+
+#include <QMouseEvent>
+#include <QStringListModel>
+
+FileBox::FileBox(QWidget* parent) : QListView(parent), m_model(new QStringListModel(this)) {
+    setModel(m_model);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_batcher = new ViewBatcher(this, [this] { m_model->setStringList(m_files); });
+}
+
+bool FileBox::setPath(const QString& drivePath) {
+    const auto normal = DriveMap::normalize(drivePath);
+    if (!normal) return false;
+    const auto linuxPath = DriveMap::toLinux(*normal);
+    if (!linuxPath) return false;
+    auto listing = FolderReader::read(*linuxPath);
+    if (!listing) return false;
+    m_path = *normal;
+    m_listing = std::move(listing);
+    refilter();
+    emit pathChanged();
+    return true;
+}
+
+void FileBox::setPattern(const QString& pattern) {
+    m_pattern = pattern;
+    refilter();
+}
+
+void FileBox::refilter() {
+    m_files.clear();
+    if (m_listing) {
+        const Wildcard wildcard(m_pattern);
+        for (const QString& name : m_listing->files) {
+            if (wildcard.matches(name)) m_files.append(name);
+        }
+    }
+    // A new folder starts with nothing selected; the view catches up with the names in its next batch.
+    if (selectionModel()->hasSelection() || selectionModel()->currentIndex().isValid()) {
+        m_batcher->flush();
+        selectionModel()->clear();
+    }
+    m_batcher->schedule();
+}
+
+bool FileBox::isSelected(int i) const {
+    m_batcher->flush();
+    return i >= 0 && i < count() && selectionModel()->isSelected(m_model->index(i));
+}
+
+void FileBox::setSelected(int i, bool on) {
+    if (i < 0 || i >= count()) return;
+    m_batcher->flush();
+    selectionModel()->select(m_model->index(i), on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+}
+
+QString FileBox::fileName() const {
+    m_batcher->flush();
+    const QModelIndex current = selectionModel()->currentIndex();
+    return current.isValid() ? item(current.row()) : QString();
+}
+
+void FileBox::mousePressEvent(QMouseEvent* event) {
+    const int button = event->button() == Qt::RightButton ? 2 : event->button() == Qt::MiddleButton ? 4 : 1;
+    emit mouseDown(button);
+    if (button == 2) return;
+    QListView::mousePressEvent(event);
+}
+
+void FileBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    QListView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid()) emit doubleClick();
+}

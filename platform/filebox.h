@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/folderlisting.h"
+
+#include <QListView>
+
+class QStringListModel;
+class ViewBatcher;
+
+// The files of one folder that match a pattern, by bare name, with extended multi-selection.
+class FileBox : public QListView {
+    Q_OBJECT
+public:
+    explicit FileBox(QWidget* parent = nullptr);
+
+    // A drive path; a drive root ends in "\", other folders do not.
+    QString path() const { return m_path; }
+    // Shows the folder's files and raises pathChanged, also when it already showed that folder.
+    // False, and nothing changes, when the folder cannot be opened.
+    bool setPath(const QString& drivePath);
+
+    QString pattern() const { return m_pattern; }
+    void setPattern(const QString& pattern);
+
+    int count() const { return static_cast<int>(m_files.size()); }
+    QString item(int i) const { return i >= 0 && i < count() ? m_files.at(i) : QString(); }
+    bool isSelected(int i) const;
+    void setSelected(int i, bool on);
+    // The chosen file: the one with the focus, empty when none.
+    QString fileName() const;
+
+signals:
+    void pathChanged();
+    void doubleClick();
+    // Mouse button pressed: 1 left, 2 right, 4 middle. A right press leaves the selection alone.
+    void mouseDown(int button);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void refilter();
+
+    QString m_path;
+    QString m_pattern = QStringLiteral("*.*");
+    std::shared_ptr<const FolderListing> m_listing;
+    QStringList m_files;
+    QStringListModel* m_model;
+    ViewBatcher* m_batcher;
+};

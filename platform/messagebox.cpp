@@ -1,0 +1,52 @@
+#include "platform/messagebox.h"
+
+#include "platform/app.h"
+
+#include <QMessageBox>
+
+namespace MessageBox {
+
+namespace {
+
+std::function<int(const QString&, int)>& responder() {
+    static std::function<int(const QString&, int)> answer;
+    return answer;
+}
+
+}  // namespace
+
+int show(QWidget* parent, const QString& text, int buttons) {
+    if (responder()) return responder()(text, buttons);
+    QMessageBox box(parent);
+    box.setWindowTitle(App::title());
+    box.setText(text);
+    switch (buttons) {
+        case OkCancel:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            box.setDefaultButton(QMessageBox::Ok);
+            break;
+        case YesNo:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.setDefaultButton(QMessageBox::Yes);
+            break;
+        default:
+            box.setStandardButtons(QMessageBox::Ok);
+    }
+    switch (box.exec()) {
+        case QMessageBox::Ok:
+            return AnswerOk;
+        case QMessageBox::Yes:
+            return AnswerYes;
+        case QMessageBox::No:
+            return AnswerNo;
+        default:
+            // Esc or the close box: the safe answer of each kind of box.
+            return buttons == YesNo ? AnswerNo : buttons == OkCancel ? AnswerCancel : AnswerOk;
+    }
+}
+
+void setResponderForTesting(std::function<int(const QString&, int)> responder_) {
+    responder() = std::move(responder_);
+}
+
+}  // namespace MessageBox

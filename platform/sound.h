@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Playing a sound file by path, with the flag values of the old system sound service.
+namespace Sound {
+
+enum Flags : int {
+    Sync = 0,       // return when the sound has ended; plays the default sound when the file cannot be played
+    Async = 1,      // start the sound and return at once
+    NoDefault = 2,  // stay silent when the file cannot be played
+    Loop = 8,       // repeat until the next play request (with Async)
+};
+
+// Plays the file at a drive-letter path (c:\Music\ding.wav). Every play first stops the sound before it.
+// Returns whether the file itself started playing.
+bool play(const QString& drivePath, int flags);
+
+// Stops any sound and releases the sound device; the programs call it on their way out.
+void shutdown();
+
+}  // namespace Sound
+
+// The back end behind Sound::play, on SDL2_mixer, taking Linux paths. With no sound device it stays silent.
+namespace SoundBackend {
+
+bool play(const QByteArray& linuxPath, int flags);
+bool isPlaying();
+void stop();
+void shutdown();
+// Whether a sound device could be opened (opens it on first use).
+bool hasDevice();
+
+}  // namespace SoundBackend

@@ -1,0 +1,48 @@
+#include "platform/viewbatcher.h"
+
+#include <QAbstractItemView>
+#include <QEvent>
+
+namespace {
+constexpr qint64 kBatchMs = 100;
+}
+
+ViewBatcher::ViewBatcher(QAbstractItemView* view, std::function<void()> publish)
+    : QObject(view), m_publish(std::move(publish)) {
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &ViewBatcher::flush);
+    view->installEventFilter(this);
+    view->viewport()->installEventFilter(this);
+}
+
+void ViewBatcher::schedule() {
+    if (m_pending) return;
+    m_pending = true;
+    // The first change after a quiet spell shows at once; changes that follow each other come in batches.
+    const qint64 since = m_sinceLast.isValid() ? m_sinceLast.elapsed() : kBatchMs;
+    m_timer.start(static_cast<int>(std::max<qint64>(0, kBatchMs - since)));
+}
+
+void ViewBatcher::flush() {
+    if (!m_pending) return;
+    m_pending = false;
+    m_timer.stop();
+    m_sinceLast.start();
+    m_publish();
+}
+
+bool ViewBatcher::eventFilter(QObject*, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+            flush();
+            break;
+        default:
+            break;
+    }
+    return false;
+}

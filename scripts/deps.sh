@@ -1,0 +1,16 @@
+#!/bin/sh
+# Installs the Debian packages the build, the programs and the tests need, when any is missing.
+set -e
+PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libsdl2-mixer-dev libgtest-dev fonts-liberation fonts-dejavu-core"
+if [ -n "$EXTRA_PACKAGES" ]; then PACKAGES="$PACKAGES $EXTRA_PACKAGES"; fi
+missing=""
+for p in $PACKAGES; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+    echo "Installing:$missing"
+    SUDO=""
+    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $missing
+fi

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A temporary folder filled from relative paths; a path ending in "/" is a folder, others are files holding
+// their own name.
+class SandBox {
+public:
+    SandBox();
+    explicit SandBox(const QStringList& paths) : SandBox() { fill(paths); }
+    void fill(const QStringList& paths);
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& relative) const { return m_dir.filePath(relative); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// A short mono 16-bit PCM WAV file of a sine tone.
+QByteArray makeWav(int milliseconds, int frequency = 440, int sampleRate = 22050);
+void writeFile(const QString& path, const QByteArray& bytes);
+QByteArray readFile(const QString& path);
