@@ -1,6 +1,6 @@
 #include "common/listfile.h"
 
-#include <QStringDecoder>
+#include "common/utf8.h"
 
 namespace ListFile {
 
@@ -24,9 +24,7 @@ QString fromCp1252(QByteArrayView bytes) {
 
 QString decodeText(QByteArrayView bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError()) return text;
+    if (isValidUtf8(bytes)) return QString::fromUtf8(bytes);
     return fromCp1252(bytes);
 }
 

@@ -34,7 +34,7 @@ inline int compareTexts(QByteArrayView a, QByteArrayView b) {
     qsizetype i = 0;
     while (i < n) {
         // Sorted neighbours share long prefixes; skip equal words.
-        if (raw == 0 && i + 8 <= n) {
+        if (i + 8 <= n) {
             uint64_t wa, wb;
             std::memcpy(&wa, pa + i, 8);
             std::memcpy(&wb, pb + i, 8);
@@ -115,7 +115,7 @@ struct Leaf : Node {
             setCapacity((need + need / 8 + 31) & ~31u);
         }
         const uint32_t at = k < n ? start[k] : bytes;
-        std::memmove(data + at + len, data + at, bytes - at);
+        if (bytes > at) std::memmove(data + at + len, data + at, bytes - at);
         if (len) std::memcpy(data + at, s.data(), len);
         for (int j = n; j > k; --j) start[j] = uint16_t(start[j - 1] + len);
         start[k] = uint16_t(at);
@@ -575,7 +575,7 @@ struct Core {
         }
         auto* in = static_cast<Inner*>(node);
         for (int j = 0; j < in->n; ++j) {
-            if ((in->sel[j] == in->count[j]) == on && (in->sel[j] == 0) == !on) continue;
+            if (in->sel[j] == (on ? in->count[j] : 0)) continue;
             selectAll(in->kid[j], level - 1, on);
             in->sel[j] = on ? in->count[j] : 0;
         }

@@ -31,6 +31,8 @@ public:
 
     // Lays the controls out from the window's outer size.
     void looks();
+    // Timer1's tick: the count captions.
+    void Timer1_Timer();
 
     TextBox* Text1;
     DriveBox* Drive1;
@@ -60,7 +62,6 @@ protected:
 private:
     void createControls();
     void connectEvents();
-    void Timer1_Timer();
     void btnSearch_Click();
     void File1_PathChange();
     void centreCount(Label* label, ListBox* list, Button* clear);

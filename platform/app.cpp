@@ -62,7 +62,10 @@ void resetYieldStats() {
 }
 
 void end() {
-    if (endHandler()) endHandler()();
+    if (endHandler()) {
+        endHandler()();
+        return;
+    }
     Sound::shutdown();
     std::fflush(nullptr);
     // Straight out: the walk may be several handlers deep, and nothing is left to save.

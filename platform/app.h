@@ -25,8 +25,8 @@ YieldStats yieldStats();
 void resetYieldStats();
 
 // Closes everything and stops the program at once, even from inside a walk.
-[[noreturn]] void end();
-// Tests replace the ending; the handler must not return (throw, or longjmp) for end() to keep its promise.
+void end();
+// Tests replace the ending: end() then calls the handler and returns.
 void setEndHandlerForTesting(std::function<void()> handler);
 
 }  // namespace App

@@ -1,7 +1,8 @@
 #include "platform/drivemap.h"
 
+#include "common/utf8.h"
+
 #include <QDir>
-#include <QStringDecoder>
 
 #include <climits>
 #include <cstdlib>
@@ -119,9 +120,7 @@ bool isWritableName(QByteArrayView name) {
     for (char c : name) {
         if (c == '\\' || c == '\n' || c == '\r') return false;
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)utf8.decode(name);
-    return !utf8.hasError();
+    return isValidUtf8(name);
 }
 
 QString join(const QString& folder, const QString& name) {

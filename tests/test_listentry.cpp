@@ -1,0 +1,114 @@
+#include "common/failure.h"
+#include "common/listentry.h"
+#include "common/listfile.h"
+
+#include <gtest/gtest.h>
+
+using namespace ListEntry;
+
+namespace {
+
+struct Split {
+    const char16_t* entry;
+    int separator;
+    const char16_t* name;  // nullptr: the name piece fails
+    const char16_t* folder;
+    const char16_t* full;  // nullptr: the full path fails
+};
+
+const Split kSplits[] = {
+    {u"test.txt@c:\\windows", 9, u"test.txt", u"c:\\windows", u"c:\\windows\\test.txt"},
+    // A drive root keeps its backslash, so the full path has two in a row.
+    {u"autoexec.bat@c:\\", 13, u"autoexec.bat", u"c:\\", u"c:\\\\autoexec.bat"},
+    // Names holding "@" split at the "@" before the drive folder.
+    {u"icon@2x.png@c:\\icons", 12, u"icon@2x.png", u"c:\\icons", u"c:\\icons\\icon@2x.png"},
+    {u"a@b.txt@c:\\x", 8, u"a@b.txt", u"c:\\x", u"c:\\x\\a@b.txt"},
+    {u"a@b@D:", 4, u"a@b", u"D:", u"D:\\a@b"},
+    // Without a drive folder after any "@", the first "@" counts.
+    {u"a@b.txt@x", 2, u"a", u"b.txt@x", u"b.txt@x\\a"},
+    {u"@c:\\x", 1, u"", u"c:\\x", u"c:\\x\\"},
+    {u"mail@host", 5, u"mail", u"host", u"host\\mail"},
+    // "c:" must be followed by "\" or the end to be a drive folder.
+    {u"a@c:x@d:\\y", 6, u"a@c:x", u"d:\\y", u"d:\\y\\a@c:x"},
+    {u"readme.txt", 0, nullptr, u"readme.txt", nullptr},
+    {u"", 0, nullptr, u"", nullptr},
+};
+
+}  // namespace
+
+TEST(ListEntry, SplitsEntries) {
+    for (const Split& c : kSplits) {
+        const QString entry = QString::fromUtf16(c.entry);
+        SCOPED_TRACE(entry.toStdString());
+        EXPECT_EQ(separatorPosition(entry), c.separator);
+        EXPECT_EQ(folderPiece(entry), QString::fromUtf16(c.folder));
+        if (c.name) {
+            EXPECT_EQ(namePiece(entry), QString::fromUtf16(c.name));
+            EXPECT_EQ(fullPath(entry), QString::fromUtf16(c.full));
+        } else {
+            try {
+                namePiece(entry);
+                ADD_FAILURE() << "name piece did not fail";
+            } catch (const Failure& f) {
+                EXPECT_EQ(f.number(), Failure::InvalidArgument);
+                EXPECT_FALSE(f.description().isEmpty());
+            }
+            EXPECT_THROW(fullPath(entry), Failure);
+        }
+    }
+}
+
+TEST(ListEntry, MakeJoinsNameAndFolder) {
+    EXPECT_EQ(make("ding.wav", "c:\\windows\\media"), "ding.wav@c:\\windows\\media");
+    EXPECT_EQ(make("logo.bmp", "c:\\"), "logo.bmp@c:\\");
+}
+
+TEST(ListEntry, FormLines) {
+    const QString entry = "test.txt@c:\\windows";
+    EXPECT_EQ(formLine(entry, LineForm::AsShown), entry);
+    EXPECT_EQ(formLine(entry, LineForm::NameFirst), entry);
+    EXPECT_EQ(formLine(entry, LineForm::RegularPath), "c:\\windows\\test.txt");
+    EXPECT_EQ(formLine(entry, LineForm::NamesOnly), "test.txt");
+    // Forms that keep the entry need no "@"; the others fail on it.
+    EXPECT_EQ(formLine("b", LineForm::AsShown), "b");
+    EXPECT_EQ(formLine("b", LineForm::NameFirst), "b");
+    EXPECT_THROW(formLine("b", LineForm::RegularPath), Failure);
+    EXPECT_THROW(formLine("b", LineForm::NamesOnly), Failure);
+}
+
+TEST(ListFile, ReadsEveryLineEnding) {
+    struct Case {
+        const char* bytes;
+        QStringList lines;
+    } cases[] = {
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\r\nb", {"a", "b"}},  // no ending after the last line
+        {"a\rb\r", {"a", "b"}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\r\n\r\nb\r\n", {"a", "", "b"}},  // an empty line between entries stays
+        {"a\r\r\nb", {"a", "", "b"}},
+        {"\r\n", {""}},
+        {"", {}},
+        {" spaced @c:\\x \r\n", {" spaced @c:\\x "}},
+        {"\xEF\xBB\xBFz@c:\\\r\n", {"z@c:\\"}},  // byte-order mark dropped
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QByteArray(c.bytes).toPercentEncoding().toStdString());
+        EXPECT_EQ(ListFile::decode(QByteArray(c.bytes)), c.lines);
+    }
+}
+
+TEST(ListFile, ReadsUtf8AndFallsBackToWindows1252) {
+    EXPECT_EQ(ListFile::decode("caf\xC3\xA9.wav@c:\\x\r\n"), QStringList{u"café.wav@c:\\x"_qs});
+    // The same name written on the old platform: one byte per letter, not valid UTF-8.
+    EXPECT_EQ(ListFile::decode("caf\xE9.wav@c:\\\x80\r\n"), QStringList{u"café.wav@c:\\€"_qs});
+    EXPECT_EQ(ListFile::decode("x@c:\\caf\xE9"), QStringList{u"x@c:\\café"_qs});  // cut off at the very end
+}
+
+TEST(ListFile, WritesCrLfAfterEveryLineAndReadsBack) {
+    const QStringList lines = {u"a@c:\\"_qs, u""_qs, u"ü@c:\\x"_qs};
+    const QByteArray bytes = ListFile::encode(lines);
+    EXPECT_EQ(bytes, QByteArray("a@c:\\\r\n\r\n\xC3\xBC@c:\\x\r\n"));
+    EXPECT_EQ(ListFile::decode(bytes), lines);
+    EXPECT_EQ(ListFile::encode({}), QByteArray());
+}

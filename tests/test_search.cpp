@@ -1,0 +1,166 @@
+#include "corvanta/frmcorvanta.h"
+#include "platform/app.h"
+#include "platform/folderlisting.h"
+#include "testutils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+QStringList itemsOf(const ListBox* list) {
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i) items << list->item(i);
+    return items;
+}
+
+// A small tree with the quirks a walk meets: nested folders, a folder without matches, a hidden folder,
+// a link back to the top, and a folder that cannot be opened.
+class SearchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_box.fill({"a.wav", "x.txt", "music/b.wav", "music/deep/c.WAV", "empty/sub/d.wav", "nomatch/e.txt",
+                    ".hidden/f.wav", "locked/g.wav"});
+        ASSERT_EQ(symlink(".", QFile::encodeName(m_box.file("loop")).constData()), 0);
+        qputenv("DRIVE_C", QFile::encodeName(m_box.path()));
+        const QByteArray locked = QFile::encodeName(QDir(m_box.file("locked")).canonicalPath());
+        // Stands in for a folder without read permission: the tests run as root, who can open anything.
+        FolderReader::setDenyForTesting([locked](const QByteArray& path) { return path == locked; });
+        App::setEndHandlerForTesting([this] { ++m_ends; });
+        m_window = std::make_unique<frmCorvanta>();
+    }
+    void TearDown() override {
+        m_window.reset();
+        FolderReader::setDenyForTesting(nullptr);
+        App::setEndHandlerForTesting(nullptr);
+        qunsetenv("DRIVE_C");
+    }
+
+    void startAt(const QString& folder) {
+        ASSERT_TRUE(m_window->Dir1->setPath(folder));
+        ASSERT_EQ(m_window->File1->path(), folder);
+    }
+    void search(const QString& pattern) {
+        m_window->Text1->setText(pattern);
+        // click() runs the handler at once; a synthetic mouse click would also run pending events first.
+        m_window->btnSearch->click();
+    }
+
+    SandBox m_box;
+    std::unique_ptr<frmCorvanta> m_window;
+    int m_ends = 0;
+};
+
+}  // namespace
+
+TEST_F(SearchTest, StartsWithCaptionsAndCounts) {
+    frmCorvanta& w = *m_window;
+    EXPECT_EQ(w.windowTitle(), "Corvanta - 1.0.5");
+    EXPECT_EQ(w.File1->pattern(), "*.txt");
+    EXPECT_EQ(w.Text1->text(), "*.txt");
+    EXPECT_EQ(w.btnSearch->caption(), "Search");
+    EXPECT_EQ(w.lblList1->caption(), "List 1 0 Items");
+    EXPECT_EQ(w.lblList2->caption(), "List 2 0 Items");
+    EXPECT_EQ(w.Timer1->interval(), 1000);
+    EXPECT_TRUE(w.Timer1->isActive());
+
+    w.List2->addItem("x@c:\\");
+    w.Timer1_Timer();
+    // A blank stands where a minus sign would: two blanks between hyphen and digits.
+    EXPECT_EQ(w.lblList1->caption(), "List 1 -  0 Items");
+    EXPECT_EQ(w.lblList2->caption(), "List 2 -  1 Items");
+}
+
+TEST_F(SearchTest, PatternTakesEffectOnEnter) {
+    frmCorvanta& w = *m_window;
+    startAt("c:\\");
+    w.Text1->clear();
+    QTest::keyClicks(w.Text1, "*.wav");
+    EXPECT_EQ(w.File1->pattern(), "*.txt");
+    EXPECT_EQ(w.File1->count(), 1);  // x.txt
+    QTest::keyClick(w.Text1, Qt::Key_Return);
+    EXPECT_EQ(w.File1->pattern(), "*.wav");
+    EXPECT_EQ(w.File1->item(0), "a.wav");
+}
+
+TEST_F(SearchTest, BrowsingMovesTheFileBox) {
+    frmCorvanta& w = *m_window;
+    startAt("c:\\");
+    ASSERT_TRUE(w.Dir1->setPath("c:\\music"));
+    EXPECT_EQ(w.File1->path(), "c:\\music");
+    EXPECT_EQ(w.Dir1->count(), 1);
+    EXPECT_EQ(w.Dir1->item(0), "c:\\music\\deep");
+    // A folder that cannot be opened leaves both boxes where they were.
+    EXPECT_FALSE(w.Dir1->setPath("c:\\locked"));
+    EXPECT_FALSE(w.Dir1->setPath("c:\\nowhere"));
+    EXPECT_EQ(w.Dir1->path(), "c:\\music");
+    EXPECT_EQ(w.File1->path(), "c:\\music");
+}
+
+TEST_F(SearchTest, FindsEveryMatchBelowTheFolder) {
+    frmCorvanta& w = *m_window;
+    startAt("c:\\");
+    search("*.wav");
+    // Root files keep the root's backslash; the hidden folder, the link loop and the locked folder are skipped.
+    EXPECT_EQ(itemsOf(w.List1), (QStringList{"a.wav@c:\\", "b.wav@c:\\music", "c.WAV@c:\\music\\deep",
+                                             "d.wav@c:\\empty\\sub"}));
+    EXPECT_EQ(w.btnSearch->caption(), "Search");
+    EXPECT_FALSE(w.isSearching());
+    EXPECT_EQ(w.Dir1->path(), "c:\\");  // the root has no parent to move up to
+}
+
+TEST_F(SearchTest, LeafFolderSearchEndsAtItsParent) {
+    frmCorvanta& w = *m_window;
+    startAt("c:\\nomatch");
+    search("*.wav");
+    EXPECT_EQ(w.List1->count(), 0);
+    EXPECT_EQ(w.Dir1->path(), "c:\\");
+}
+
+TEST_F(SearchTest, SecondSearchStartsFromWhereTheFirstLeftTheBoxes) {
+    frmCorvanta& w = *m_window;
+    startAt("c:\\music");
+    search("*.wav");
+    EXPECT_EQ(itemsOf(w.List1), (QStringList{"b.wav@c:\\music", "c.WAV@c:\\music\\deep"}));
+    EXPECT_EQ(w.Dir1->path(), "c:\\");
+    EXPECT_EQ(w.File1->path(), "c:\\music\\deep");
+
+    // The list is cleared; the file box's folder is collected, then everything below the parent.
+    search("*.wav");
+    EXPECT_EQ(itemsOf(w.List1), (QStringList{"b.wav@c:\\music", "c.WAV@c:\\music\\deep", "c.WAV@c:\\music\\deep",
+                                             "d.wav@c:\\empty\\sub"}));
+}
+
+TEST_F(SearchTest, StopKeepsWhatWasFound) {
+    frmCorvanta& w = *m_window;
+    startAt("c:\\");
+    QString fileBoxWhileSearching;
+    int stops = 0;
+    // Runs at the walk's first yield, after the first subtree (empty\sub).
+    QTimer::singleShot(0, &w, [&] {
+        ++stops;
+        EXPECT_EQ(w.btnSearch->caption(), "Stop");
+        EXPECT_TRUE(w.Dir1->setPath("c:\\nomatch"));
+        fileBoxWhileSearching = w.File1->path();
+        QTest::mouseClick(w.btnSearch, Qt::LeftButton);
+        EXPECT_EQ(w.btnSearch->caption(), "Search");
+    });
+    App::resetYieldStats();
+    search("*.wav");
+    ASSERT_EQ(stops, 1);
+    EXPECT_NE(fileBoxWhileSearching, "c:\\nomatch");  // browsing during a search leaves the file box alone
+    EXPECT_EQ(itemsOf(w.List1), (QStringList{"a.wav@c:\\", "d.wav@c:\\empty\\sub"}));
+    EXPECT_EQ(w.btnSearch->caption(), "Search");
+    EXPECT_FALSE(w.isSearching());
+}
+
+TEST_F(SearchTest, ClosingEndsTheProgram) {
+    m_window->close();
+    EXPECT_EQ(m_ends, 1);
+}
