@@ -82,6 +82,12 @@ struct Leaf : Node {
     bool selected(int k) const { return (sel >> k) & 1; }
     int selectedCount() const { return std::popcount(sel); }
 
+    // A binary search over a cold leaf would wait for one cache miss after another; ask for all of it at once.
+    void prefetch() const {
+        for (uint32_t at = 0; at < bytes; at += 64) __builtin_prefetch(data + at);
+        __builtin_prefetch(start + 32);
+    }
+
     int upperBound(QByteArrayView s) const {
         int lo = 0, hi = n;
         while (lo < hi) {
@@ -142,14 +148,22 @@ struct Leaf : Node {
 
 struct Inner : Node {
     int n = 0;
-    // Room for a few children over the limit while a replaced child's pieces wait for this node to split.
-    Node* kid[InnerKids + 4];
-    qsizetype count[InnerKids + 4];
-    qsizetype sel[InnerKids + 4];
     // Key j (j >= 1) is a bound between the children: every item under children before j is <= key j and
     // every item under child j and after is >= key j. Key 0 is empty and unused.
+    // The keys come first, so the search starts from the node's first cache line.
     std::string keyData;
     uint32_t keyStart[InnerKids + 5];
+    // Room for a few children over the limit while a replaced child's pieces wait for this node to split.
+    qsizetype count[InnerKids + 4];
+    Node* kid[InnerKids + 4];
+    qsizetype sel[InnerKids + 4];
+
+    void prefetch() const {
+        const char* keys = keyData.data();
+        for (size_t at = 0; at < keyData.size(); at += 64) __builtin_prefetch(keys + at);
+        for (size_t at = 64; at < sizeof keyStart + sizeof count; at += 64)
+            __builtin_prefetch(reinterpret_cast<const char*>(keyStart) + at);
+    }
 
     QByteArrayView key(int j) const {
         return {keyData.data() + keyStart[j], qsizetype(keyStart[j + 1] - keyStart[j])};
@@ -467,6 +481,7 @@ struct Core {
         qsizetype index = 0;
         for (int d = 0; d < height; ++d) {
             auto* in = static_cast<Inner*>(node);
+            in->prefetch();
             const int j = in->kidFor(s);
             for (int b = 0; b < j; ++b) index += in->count[b];
             ++in->count[j];
@@ -474,6 +489,7 @@ struct Core {
             node = in->kid[j];
         }
         auto* leaf = static_cast<Leaf*>(node);
+        leaf->prefetch();
         const int k = leaf->upperBound(s);
         index += k;
         ++total;

@@ -48,6 +48,22 @@ QByteArray folderOf(char letter) {
 
 bool isLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
+// Most paths the boxes pass around are already canonical; checking is far cheaper than rebuilding.
+bool isCanonical(const QString& path) {
+    if (path.size() < 3 || path[0] < u'a' || path[0] > u'z' || path[1] != u':' || path[2] != u'\\') return false;
+    if (path.size() == 3) return true;
+    if (path.endsWith(u'\\')) return false;
+    qsizetype partStart = 3;
+    for (qsizetype i = 3; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != u'\\') continue;
+        const qsizetype length = i - partStart;
+        if (length == 0) return false;
+        if (path[partStart] == u'.' && (length == 1 || (length == 2 && path[partStart + 1] == u'.'))) return false;
+        partStart = i + 1;
+    }
+    return true;
+}
+
 }  // namespace
 
 QStringList drives() {
@@ -61,6 +77,7 @@ QStringList drives() {
 std::optional<QString> normalize(const QString& drivePath) {
     if (drivePath.size() < 2 || !isLetter(drivePath[0]) || drivePath[1] != u':') return std::nullopt;
     if (drivePath.size() > 2 && drivePath[2] != u'\\') return std::nullopt;
+    if (isCanonical(drivePath)) return drivePath;
     QStringList parts;
     for (const QString& part : drivePath.mid(2).split(u'\\', Qt::SkipEmptyParts)) {
         if (part == u".") continue;
@@ -79,11 +96,10 @@ std::optional<QByteArray> toLinux(const QString& drivePath) {
     if (!normal) return std::nullopt;
     QByteArray folder = folderOf(char(normal->at(0).unicode()));
     if (folder.isEmpty()) return std::nullopt;
-    const QString rest = normal->mid(3);
-    if (rest.isEmpty()) return folder;
-    QByteArray path = folder == "/" ? QByteArray() : folder;
-    for (const QString& part : rest.split(u'\\')) path += '/' + part.toUtf8();
-    return path;
+    if (normal->size() == 3) return folder;
+    QByteArray rest = QStringView(*normal).mid(3).toUtf8();
+    rest.replace('\\', '/');
+    return (folder == "/" ? QByteArray() : folder) + '/' + rest;
 }
 
 std::optional<QString> fromLinux(const QByteArray& linuxPath) {

@@ -7,6 +7,10 @@
 #include <QMouseEvent>
 #include <QStringListModel>
 
+namespace {
+constexpr int kTrustedReadMs = 200;
+}
+
 FileBox::FileBox(QWidget* parent) : QListView(parent), m_model(new QStringListModel(this)) {
     setModel(m_model);
     setUniformItemSizes(true);
@@ -20,7 +24,8 @@ bool FileBox::setPath(const QString& drivePath) {
     if (!normal) return false;
     const auto linuxPath = DriveMap::toLinux(*normal);
     if (!linuxPath) return false;
-    auto listing = FolderReader::read(*linuxPath);
+    // The directory box has usually just read this folder.
+    auto listing = FolderReader::read(*linuxPath, kTrustedReadMs);
     if (!listing) return false;
     m_path = *normal;
     m_listing = std::move(listing);

@@ -2,7 +2,7 @@
 
 #include "platform/drivemap.h"
 
-#include <QHash>
+#include <QElapsedTimer>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -29,6 +29,16 @@ bool lessNoCase(const QString& a, const QString& b) {
     return c != 0 ? c < 0 : a < b;
 }
 
+// getdents64 straight into one reused buffer: opendir would add a buffer allocation and two more system
+// calls per folder, which shows on trees of tens of thousands of folders.
+struct KernelDirent {
+    ino64_t ino;
+    off64_t off;
+    unsigned short reclen;
+    unsigned char type;
+    char name[1];
+};
+
 std::shared_ptr<FolderListing> readFolder(const QByteArray& linuxPath) {
     if (denyHook() && denyHook()(linuxPath)) return nullptr;
     const int fd = open(linuxPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -36,35 +46,38 @@ std::shared_ptr<FolderListing> readFolder(const QByteArray& linuxPath) {
     auto listing = std::make_shared<FolderListing>();
     struct stat folderStat;
     if (fstat(fd, &folderStat) == 0) listing->modified = folderStat.st_mtim;
-    DIR* dir = fdopendir(fd);
-    if (!dir) {
-        close(fd);
-        return nullptr;
-    }
+    static std::vector<char> buffer(64 * 1024);
     std::vector<std::pair<QString, bool>> folders;
-    // The file system's own type field spares a stat per file; only links and unknown types need one.
-    while (const dirent* entry = readdir(dir)) {
-        const char* name = entry->d_name;
-        if (name[0] == '.') continue;
-        const QByteArrayView bytes(name);
-        bool isFolder = entry->d_type == DT_DIR;
-        bool isFile = entry->d_type == DT_REG;
-        const bool isLink = entry->d_type == DT_LNK;
-        if (isLink || entry->d_type == DT_UNKNOWN) {
-            struct stat st;
-            if (fstatat(dirfd(dir), name, &st, 0) != 0) continue;
-            isFolder = S_ISDIR(st.st_mode);
-            isFile = S_ISREG(st.st_mode);
-        }
-        if (!isFolder && !isFile) continue;
-        if (!DriveMap::isWritableName(bytes)) continue;
-        if (isFolder) {
-            folders.emplace_back(QString::fromUtf8(bytes), isLink);
-        } else {
-            listing->files.append(QString::fromUtf8(bytes));
+    for (;;) {
+        const ssize_t got = getdents64(fd, buffer.data(), buffer.size());
+        if (got <= 0) break;
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const KernelDirent*>(buffer.data() + at);
+            at += entry->reclen;
+            const char* name = entry->name;
+            // Hidden names, and "." and "..".
+            if (name[0] == '.') continue;
+            // The file system's own type field spares a stat per file; only links and unknown types need one.
+            bool isFolder = entry->type == DT_DIR;
+            bool isFile = entry->type == DT_REG;
+            const bool isLink = entry->type == DT_LNK;
+            if (isLink || entry->type == DT_UNKNOWN) {
+                struct stat st;
+                if (fstatat(fd, name, &st, 0) != 0) continue;
+                isFolder = S_ISDIR(st.st_mode);
+                isFile = S_ISREG(st.st_mode);
+            }
+            if (!isFolder && !isFile) continue;
+            const QByteArrayView bytes(name);
+            if (!DriveMap::isWritableName(bytes)) continue;
+            if (isFolder) {
+                folders.emplace_back(QString::fromUtf8(bytes), isLink);
+            } else {
+                listing->files.append(QString::fromUtf8(bytes));
+            }
         }
     }
-    closedir(dir);
+    close(fd);
     std::sort(folders.begin(), folders.end(),
               [](const auto& a, const auto& b) { return lessNoCase(a.first, b.first); });
     listing->folders.reserve(folders.size());
@@ -80,22 +93,33 @@ std::shared_ptr<FolderListing> readFolder(const QByteArray& linuxPath) {
 // The last few reads: the directory box reads a folder and the file box asks for the same one right after.
 class RecentReads {
 public:
-    std::shared_ptr<const FolderListing> find(const QByteArray& path) {
-        for (auto it = m_reads.begin(); it != m_reads.end(); ++it) {
-            if (it->first == path) return it->second;
+    struct Read {
+        QByteArray path;
+        std::shared_ptr<const FolderListing> listing;
+        qint64 atMs;
+    };
+    const Read* find(const QByteArray& path) const {
+        for (const Read& read : m_reads) {
+            if (read.path == path) return &read;
         }
         return nullptr;
     }
-    void remember(const QByteArray& path, std::shared_ptr<const FolderListing> listing) {
-        m_reads.remove_if([&](const auto& read) { return read.first == path; });
-        m_reads.emplace_front(path, std::move(listing));
+    void remember(const QByteArray& path, std::shared_ptr<const FolderListing> listing, qint64 atMs) {
+        m_reads.remove_if([&](const Read& read) { return read.path == path; });
+        m_reads.push_front({path, std::move(listing), atMs});
         if (m_reads.size() > kKept) m_reads.pop_back();
     }
 
 private:
     static constexpr size_t kKept = 8;
-    std::list<std::pair<QByteArray, std::shared_ptr<const FolderListing>>> m_reads;
+    std::list<Read> m_reads;
 };
+
+qint64 nowMs() {
+    static QElapsedTimer clock;
+    if (!clock.isValid()) clock.start();
+    return clock.elapsed();
+}
 
 RecentReads& recentReads() {
     static RecentReads reads;
@@ -104,10 +128,13 @@ RecentReads& recentReads() {
 
 }  // namespace
 
-std::shared_ptr<const FolderListing> read(const QByteArray& linuxPath) {
-    if (auto known = recentReads().find(linuxPath); known && isCurrent(*known, linuxPath)) return known;
+std::shared_ptr<const FolderListing> read(const QByteArray& linuxPath, int trustedForMs) {
+    const qint64 now = nowMs();
+    if (const auto* known = recentReads().find(linuxPath)) {
+        if (now - known->atMs < trustedForMs || isCurrent(*known->listing, linuxPath)) return known->listing;
+    }
     std::shared_ptr<const FolderListing> listing = readFolder(linuxPath);
-    if (listing) recentReads().remember(linuxPath, listing);
+    if (listing) recentReads().remember(linuxPath, listing, now);
     return listing;
 }
 

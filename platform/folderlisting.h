@@ -21,10 +21,10 @@ struct FolderListing {
 
 namespace FolderReader {
 
-// Reads the folder, or returns the listing of an earlier read while the folder is unchanged since.
-// nullptr when the folder cannot be opened. A walk reads each folder once: the directory box and the file box
-// share these reads.
-std::shared_ptr<const FolderListing> read(const QByteArray& linuxPath);
+// Reads the folder, or returns the listing of an earlier read while the folder is unchanged since; a read
+// younger than trustedForMs is taken without asking. nullptr when the folder cannot be opened. A walk reads
+// each folder once: the directory box and the file box share these reads.
+std::shared_ptr<const FolderListing> read(const QByteArray& linuxPath, int trustedForMs = 0);
 
 // Whether a listing still describes the folder (its modification time is unchanged).
 bool isCurrent(const FolderListing& listing, const QByteArray& linuxPath);
