@@ -1,7 +1,5 @@
 // Fills a SortedStrings with N file entries in random order and reports time and memory against the text.
 // Usage: sortedstrings_bench [N]   (default 1000000)
-#include "common/sortedstrings.h"
-
 #include <malloc.h>
 
 #include <chrono>
@@ -11,6 +9,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "common/sortedstrings.h"
 
 namespace {
 
@@ -33,8 +33,9 @@ double secondsSince(std::chrono::steady_clock::time_point t) {
 int main(int argc, char** argv) {
     const long n = argc > 1 ? std::atol(argv[1]) : 1000000;
     std::mt19937 rng(42);
-    static const char* const folders[] = {"c:\\Users\\me\\Pictures\\2019", "d:\\Photos", "c:\\Users\\me\\Music\\Old",
-                                          "e:\\Archive\\Scans\\Family", "c:\\Temp"};
+    static const char* const folders[] = {"c:\\Users\\me\\Pictures\\2019", "d:\\Photos",
+                                          "c:\\Users\\me\\Music\\Old", "e:\\Archive\\Scans\\Family",
+                                          "c:\\Temp"};
     // All texts in one block, made before measuring, so they don't count.
     std::string text;
     std::vector<size_t> ends;
@@ -61,10 +62,11 @@ int main(int argc, char** argv) {
     const double insertTime = secondsSince(t);
     const double heap = double(heapBytes() - heap0);
     const double rss = double(rssKiB() - rss0) * 1024;
-    std::printf("%ld random inserts: %.3f s; text %.1f MB (%.1f bytes/item)\n", n, insertTime, text.size() / 1e6,
-                double(text.size()) / n);
-    std::printf("heap %.1f MB = %.2fx text, %.1f bytes/item over text; RSS growth %.1f MB = %.2fx text\n", heap / 1e6,
-                heap / double(text.size()), (heap - double(text.size())) / n, rss / 1e6, rss / double(text.size()));
+    std::printf("%ld random inserts: %.3f s; text %.1f MB (%.1f bytes/item)\n", n, insertTime,
+                text.size() / 1e6, double(text.size()) / n);
+    std::printf("heap %.1f MB = %.2fx text, %.1f bytes/item over text; RSS growth %.1f MB = %.2fx text\n",
+                heap / 1e6, heap / double(text.size()), (heap - double(text.size())) / n, rss / 1e6,
+                rss / double(text.size()));
 
     t = std::chrono::steady_clock::now();
     size_t sum = 0;
@@ -82,10 +84,33 @@ int main(int argc, char** argv) {
     std::printf("takeSelected of every other item: %.3f s\n", secondsSince(t));
     t = std::chrono::steady_clock::now();
     s.insertAll(std::move(half));
-    std::printf("insertAll of them back: %.3f s, count %lld\n", secondsSince(t), static_cast<long long>(s.count()));
+    std::printf("insertAll of them back: %.3f s, count %lld\n", secondsSince(t),
+                static_cast<long long>(s.count()));
+
+    std::printf("heap after the rebuild: %.2fx text\n", double(heapBytes() - heap0) / double(text.size()));
 
     t = std::chrono::steady_clock::now();
     for (long i = 0; i < n / 10; ++i) s.removeAt(qsizetype(rng() % s.count()));
     std::printf("%ld random removals: %.3f s\n", n / 10, secondsSince(t));
+
+    // Lists are often loaded from files that are sorted already.
+    std::vector<QByteArray> sorted;
+    sorted.reserve(s.count());
+    s.forEach([&sorted](QByteArrayView v) { sorted.push_back(v.toByteArray()); });
+    s.clear();
+    for (const bool ascending : {true, false}) {
+        const size_t heap1 = heapBytes();
+        size_t bytes = 0;
+        SortedStrings again;
+        t = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            const QByteArray& v = sorted[ascending ? i : sorted.size() - 1 - i];
+            again.insertUtf8(v);
+            bytes += size_t(v.size());
+        }
+        std::printf("%zu inserts in %s order: %.3f s, heap %.2fx text\n", sorted.size(),
+                    ascending ? "ascending" : "descending", secondsSince(t),
+                    double(heapBytes() - heap1) / double(bytes));
+    }
     return 0;
 }

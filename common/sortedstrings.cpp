@@ -12,8 +12,8 @@
 namespace {
 
 // A leaf holds at most 64 items, so its selection flags fit one word, and at most 4 KB of text when it holds
-// more than one item, so 16-bit offsets do and an insert moves little. A single longer item gets a leaf of its
-// own.
+// more than one item, so 16-bit offsets do and an insert moves little. A single longer item gets a leaf of
+// its own.
 constexpr int LeafItems = 64;
 constexpr uint32_t LeafBytes = 4096;
 // Bulk building leaves room in each leaf, so the first inserts after it do not split every leaf.
@@ -82,7 +82,8 @@ struct Leaf : Node {
     bool selected(int k) const { return (sel >> k) & 1; }
     int selectedCount() const { return std::popcount(sel); }
 
-    // A binary search over a cold leaf would wait for one cache miss after another; ask for all of it at once.
+    // A binary search over a cold leaf would wait for one cache miss after another; ask for all of it at
+    // once.
     void prefetch() const {
         for (uint32_t at = 0; at < bytes; at += 64) __builtin_prefetch(data + at);
         __builtin_prefetch(start + 32);
@@ -232,14 +233,20 @@ void addRefs(std::vector<Ref>& out, const Leaf* leaf) {
     }
 }
 
-// Cuts a run of items into leaves: one if it fits, else two of similar load, else (an oversized item in the
-// middle) as many full leaves as needed.
-std::vector<Piece> packLeaves(const Ref* r, int n) {
+// Cuts a run of items into leaves: one if it fits, else at the preferred cut if given and possible, else two
+// of similar load, else (an oversized item in the middle) as many full leaves as needed.
+std::vector<Piece> packLeaves(const Ref* r, int n, int preferredCut = -1) {
     std::vector<qsizetype> pre(n + 1, 0);
     for (int k = 0; k < n; ++k) pre[k + 1] = pre[k] + r[k].len;
     std::vector<Piece> out;
     if (Leaf::fits(n, pre[n])) {
         out.push_back(leafFrom(r, n));
+        return out;
+    }
+    if (preferredCut > 0 && preferredCut < n && Leaf::fits(preferredCut, pre[preferredCut]) &&
+        Leaf::fits(n - preferredCut, pre[n] - pre[preferredCut])) {
+        out.push_back(leafFrom(r, preferredCut));
+        out.push_back(leafFrom(r + preferredCut, n - preferredCut));
         return out;
     }
     // Load counts an item slot as much as its share of the text room.
@@ -294,7 +301,8 @@ Piece innerFrom(const Entry* e, int n) {
 }
 
 void addEntries(std::vector<Entry>& out, const Inner* in, QByteArrayView firstKey) {
-    for (int j = 0; j < in->n; ++j) out.push_back({in->kid[j], in->count[j], in->sel[j], j ? in->key(j) : firstKey});
+    for (int j = 0; j < in->n; ++j)
+        out.push_back({in->kid[j], in->count[j], in->sel[j], j ? in->key(j) : firstKey});
 }
 
 // One node if the children fit, else two halves; the first key of each goes up to the parent.
@@ -479,10 +487,13 @@ struct Core {
         Step path[MaxHeight];
         Node* node = root;
         qsizetype index = 0;
+        bool leftmost = true, rightmost = true;
         for (int d = 0; d < height; ++d) {
             auto* in = static_cast<Inner*>(node);
             in->prefetch();
             const int j = in->kidFor(s);
+            leftmost = leftmost && j == 0;
+            rightmost = rightmost && j == in->n - 1;
             for (int b = 0; b < j; ++b) index += in->count[b];
             ++in->count[j];
             path[d] = {in, j};
@@ -501,7 +512,11 @@ struct Core {
         refs.reserve(leaf->n + 1);
         addRefs(refs, leaf);
         refs.insert(refs.begin() + k, Ref{s.data(), uint32_t(s.size()), false});
-        std::vector<Piece> pieces = packLeaves(refs.data(), int(refs.size()));
+        // Texts arriving in order would leave half-full leaves behind; keep the old leaf full instead.
+        int cut = -1;
+        if (rightmost && k == leaf->n) cut = k;
+        if (leftmost && k == 0) cut = 1;
+        std::vector<Piece> pieces = packLeaves(refs.data(), int(refs.size()), cut);
         delete leaf;
         for (int d = height - 1; d >= 0; --d) {
             Inner* in = path[d].node;

@@ -103,6 +103,7 @@ void frmCorvanta::connectEvents() {
     connect(btnSearch, &QPushButton::clicked, this, &frmCorvanta::btnSearch_Click);
     connect(lblList1, &Label::changed, this, [this] { centreCount(lblList1, List1, btnClear1); });
     connect(lblList2, &Label::changed, this, [this] { centreCount(lblList2, List2, btnClear2); });
+    connectListEvents();
     Timer1->start();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "corvanta/frmsaveas.h"
 #include "platform/boxwalkhost.h"
 #include "platform/button.h"
 #include "platform/dirbox.h"
@@ -66,7 +67,17 @@ private:
     void File1_PathChange();
     void centreCount(Label* label, ListBox* list, Button* clear);
 
+    // List editing and preview.
+    void connectListEvents();
+    void moveSelected(ListBox* from, ListBox* to);
+    void moveAll(ListBox* from, ListBox* to);
+    void File1_RightClick();
+    void File1_DblClick();
+    void preview(ListBox* list);
+    void btnSave_Click();
+
     int Searching = 0;
     std::unique_ptr<BoxWalkHost> m_walk;
     bool m_activatedOnce = false;
+    std::unique_ptr<frmSaveAs> m_saveAs;
 };

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // Playing a sound file by path, with the flag values of the old system sound service.
 namespace Sound {
 
@@ -19,6 +21,9 @@ bool play(const QString& drivePath, int flags);
 
 // Stops any sound and releases the sound device; the programs call it on their way out.
 void shutdown();
+
+// Tests see each play request (drive path and flags) instead of the back end.
+void setPlayHookForTesting(std::function<bool(const QString& drivePath, int flags)> hook);
 
 }  // namespace Sound
 

@@ -1,5 +1,3 @@
-#include "common/sortedstrings.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +5,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "common/sortedstrings.h"
 
 namespace {
 
@@ -76,8 +76,8 @@ public:
     explicit TextMaker(unsigned seed) : m_rng(seed) {}
 
     std::string make() {
-        static const char* const stems[] = {"IMG_", "img_", "Report@c:\\Users\\me", "report@C:\\users\\", "zeta", "_x",
-                                            "\xc3\xa9t\xc3\xa9", "\xc3\x89T\xc3\x89"};
+        static const char* const stems[] = {"IMG_", "img_", "Report@c:\\Users\\me", "report@C:\\users\\",
+                                            "zeta", "_x",   "\xc3\xa9t\xc3\xa9",    "\xc3\x89T\xc3\x89"};
         std::string s = stems[pick(8)];
         const int kind = pick(100);
         const int extra = kind < 75 ? pick(40) : kind < 98 ? 300 + pick(900) : 5000 + pick(4000);
@@ -115,8 +115,8 @@ TEST(SortedStrings, CompareFoldsAsciiCaseAndBreaksTiesOnRawBytes) {
         {"_", "a", -1},      // letters compare as lower case, so '_' (0x5f) sorts before them
         {"_", "A", -1},
         {"Z", "a", 1},
-        {"z", "\xc3\xa4", -1},             // UTF-8 lead bytes sort after ASCII
-        {"\xc3\x84", "\xc3\xa4", -1},      // no folding outside ASCII
+        {"z", "\xc3\xa4", -1},         // UTF-8 lead bytes sort after ASCII
+        {"\xc3\x84", "\xc3\xa4", -1},  // no folding outside ASCII
         {"IMG_0001.jpg@c:\\Users\\me\\Pictures", "img_0001.JPG@C:\\users\\me\\pictures", -1},
         {"IMG_0001.jpg@c:\\Users\\me\\Pictures\\2019", "IMG_0001.jpg@c:\\Users\\me\\Pictures\\2020", -1},
         {"long common prefix here then X", "long common prefix here then y", -1},
@@ -161,9 +161,12 @@ TEST(SortedStrings, OutOfRangeIndicesAreHarmless) {
 }
 
 TEST(SortedStrings, NonAsciiTextsRoundTrip) {
-    const QString texts[] = {QStringLiteral("b"), QString::fromUtf8("\xc3\x84pfel@c:\\B\xc3\xa4ume"),
-                             QString::fromUtf8("\xc3\xa4pfel"), QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac"),
-                             QString::fromUtf8("\xf0\x9f\x98\x80.jpg"), QString()};
+    const QString texts[] = {QStringLiteral("b"),
+                             QString::fromUtf8("\xc3\x84pfel@c:\\B\xc3\xa4ume"),
+                             QString::fromUtf8("\xc3\xa4pfel"),
+                             QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac"),
+                             QString::fromUtf8("\xf0\x9f\x98\x80.jpg"),
+                             QString()};
     SortedStrings s;
     for (const QString& t : texts) s.insert(t);
     // Raw UTF-8 byte order: empty, ASCII, then by lead bytes.
@@ -298,7 +301,7 @@ TEST(SortedStrings, TakeSelectedSplitsTheList) {
 
 // Into a larger list one by one, into a similar one by merging, and into an empty one by taking over.
 TEST(SortedStrings, InsertAllMergesAndKeepsOwnSelection) {
-    for (int theirCount : {0, 3, 700, 3000}) {
+    for (int theirCount : {0, 3, 690, 3000}) {
         SortedStrings mine, theirs;
         Model m;
         for (int i = 0; i < 2000; i += 2) {
@@ -317,7 +320,8 @@ TEST(SortedStrings, InsertAllMergesAndKeepsOwnSelection) {
         // Mark which model items are ours and selected: ours come first among equals.
         qsizetype o = 0;
         for (auto& it : m.items) {
-            if (o < mine.count() && it.text == mine.utf8At(o).toStdString()) it.selected = mine.isSelected(o++);
+            if (o < mine.count() && it.text == mine.utf8At(o).toStdString())
+                it.selected = mine.isSelected(o++);
         }
         ASSERT_EQ(o, mine.count());
         mine.insertAll(std::move(theirs));
@@ -341,6 +345,12 @@ TEST(SortedStrings, ClearAndMoveLeaveUsableLists) {
     EXPECT_EQ(moved.selectedCount(), 500);
     EXPECT_EQ(s.count(), 0);  // NOLINT(bugprone-use-after-move): a moved-from list is empty and usable
     EXPECT_EQ(s.insert("y"), 0);
+    SortedStrings assigned;
+    assigned.insert("old");
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned.count(), 500);
+    EXPECT_EQ(assigned.at(0), "x0");
+    moved = std::move(assigned);
     moved.clear();
     EXPECT_TRUE(moved.isEmpty());
     EXPECT_EQ(moved.selectedCount(), 0);

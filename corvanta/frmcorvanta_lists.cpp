@@ -1,0 +1,83 @@
+#include "corvanta/frmcorvanta.h"
+
+#include "common/failure.h"
+#include "common/listentry.h"
+#include "corvanta/modsound.h"
+#include "platform/listio.h"
+#include "platform/messagebox.h"
+#include "platform/sound.h"
+
+void frmCorvanta::connectListEvents() {
+    connect(btnMove, &QPushButton::clicked, this, [this] { moveSelected(List1, List2); });
+    connect(btnMoveAll, &QPushButton::clicked, this, [this] { moveAll(List1, List2); });
+    connect(btnRemove, &QPushButton::clicked, this, [this] { moveSelected(List2, List1); });
+    connect(btnRemoveall, &QPushButton::clicked, this, [this] { moveAll(List2, List1); });
+    connect(btnClear1, &QPushButton::clicked, List1, &ListBox::clear);
+    connect(btnClear2, &QPushButton::clicked, List2, &ListBox::clear);
+    for (ListBox* list : {List1, List2}) {
+        connect(list, &ListBox::keyDown, this, [list](int keyCode) {
+            if (keyCode == 46) list->takeSelected();
+        });
+        connect(list, &ListBox::click, this, [this, list] { preview(list); });
+    }
+    connect(File1, &FileBox::mouseDown, this, [this](int button) {
+        if (button == 2) File1_RightClick();
+    });
+    connect(File1, &FileBox::doubleClick, this, &frmCorvanta::File1_DblClick);
+    connect(btnSave, &QPushButton::clicked, this, &frmCorvanta::btnSave_Click);
+}
+
+// Selected items change lists in one batch; the target places each by its text.
+void frmCorvanta::moveSelected(ListBox* from, ListBox* to) { to->addAll(from->takeSelected()); }
+
+void frmCorvanta::moveAll(ListBox* from, ListBox* to) { to->addAll(from->takeAll()); }
+
+void frmCorvanta::File1_RightClick() {
+    for (int i = File1->count() - 1; i >= 0; --i) {
+        if (File1->isSelected(i)) List1->addItem(ListEntry::make(File1->item(i), File1->path()));
+    }
+}
+
+void frmCorvanta::File1_DblClick() {
+    const QString name = File1->fileName();
+    if (name.right(4).toLower() != u".txt") return;
+    if (MessageBox::show(this, QStringLiteral("Load ") + name + QStringLiteral(" into list?"), MessageBox::YesNo) !=
+        MessageBox::AnswerYes) {
+        return;
+    }
+    const QString folder = File1->path();
+    const QString path = folder.endsWith(u'\\') ? folder + name : folder + u'\\' + name;
+    // Read before clearing: a file that cannot be read must not cost the user the list they had.
+    QStringList lines;
+    try {
+        lines = ListIO::read(path);
+    } catch (const Failure& failure) {
+        MessageBox::show(this, failure.description());
+        return;
+    }
+    SortedStrings loaded;
+    for (const QString& line : lines) loaded.insert(line);
+    List1->clear();
+    List1->addAll(std::move(loaded));
+}
+
+void frmCorvanta::preview(ListBox* list) {
+    if (chkSounds->value() == 0) return;
+    // Failing steps are skipped: an entry without "@" keeps an empty name and plays as the entry and "\".
+    const QString entry = list->item(list->focusedIndex());
+    QString name;
+    try {
+        name = ListEntry::namePiece(entry);
+    } catch (const Failure&) {
+    }
+    const QString fullPath = ListEntry::folderPiece(entry) + u'\\' + name;
+    if (fullPath.right(3).toLower() == u"wav") modSound::SoundFlags = 3;
+    Sound::play(fullPath, modSound::SoundFlags);
+}
+
+void frmCorvanta::btnSave_Click() {
+    if (!m_saveAs) m_saveAs = std::make_unique<frmSaveAs>(*List2, this);
+    m_saveAs->showModal();
+    if (m_saveAs->isUnloaded()) m_saveAs.reset();
+    Text1->setFocus();
+}

@@ -1,0 +1,133 @@
+#include "corvanta/frmsaveas.h"
+
+#include "common/failure.h"
+#include "common/listentry.h"
+#include "common/listfile.h"
+#include "platform/listbox.h"
+#include "platform/listio.h"
+#include "platform/messagebox.h"
+#include "platform/twips.h"
+
+#include <QCloseEvent>
+
+namespace {
+
+QFont windowFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    font.setPointSizeF(7.8);
+    font.setBold(true);
+    return font;
+}
+
+// The lines of the chosen form, all of them or none: a failure throws before anything is written.
+QByteArray formLines(const SortedStrings& items, ListEntry::LineForm form) {
+    QByteArray bytes;
+    if (form != ListEntry::LineForm::AsShown) {
+        const QString first = items.isEmpty() ? QString() : items.at(0);
+        if (ListEntry::separatorPosition(first) == 0) {
+            throw Failure(Failure::InvalidArgument, QStringLiteral("Invalid procedure call or argument"));
+        }
+    }
+    items.forEach([&](QByteArrayView utf8) {
+        if (form == ListEntry::LineForm::AsShown || form == ListEntry::LineForm::NameFirst) {
+            bytes.append(utf8);
+        } else {
+            bytes.append(ListEntry::formLine(QString::fromUtf8(utf8), form).toUtf8());
+        }
+        bytes.append("\r\n");
+    });
+    return bytes;
+}
+
+}  // namespace
+
+frmSaveAs::frmSaveAs(ListBox& list, QWidget* mainWindow)
+    : QDialog(mainWindow, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      m_list(list),
+      m_main(mainWindow) {
+    setWindowTitle(QStringLiteral("Options"));
+    setFont(windowFont());
+    setModal(true);
+
+    static const char* const captions[4] = {"Save file names only", "Save regular path - c:\\windows\\test.txt",
+                                            "Save file name first - test.txt@c:\\windows",
+                                            "Save as shown in list box"};
+    static const double places[4][4] = {
+        {600, 1200, 4210, 610}, {600, 1920, 4090, 610}, {600, 2640, 4210, 610}, {600, 480, 4210, 610}};
+    for (int i = 0; i < 4; ++i) {
+        Option1[i] = new OptionButton(QString::fromUtf8(captions[i]), this);
+        Twips::setPlace(Option1[i], places[i][0], places[i][1], places[i][2], places[i][3]);
+    }
+    btnSave = new Button(QStringLiteral("Save.."), this);
+    Twips::setPlace(btnSave, 1080, 3480, 850, 370);
+    btnSave->setDefault(true);
+    btnSave->setAutoDefault(false);
+    btnCancel = new Button(QStringLiteral("Cancel"), this);
+    Twips::setPlace(btnCancel, 2760, 3480, 850, 370);
+    btnCancel->setAutoDefault(false);
+
+    QWidget* order[] = {Option1[0], Option1[1], Option1[2], btnSave, Option1[3], btnCancel};
+    for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+
+    CMDialog1.setDefaultExt(QStringLiteral("txt"));
+    CMDialog1.setFilter(QStringLiteral("Text (*.txt)|*.txt|All Files (*.*)|*.*"));
+
+    connect(btnSave, &QPushButton::clicked, this, &frmSaveAs::btnSave_Click);
+    connect(btnCancel, &QPushButton::clicked, this, &frmSaveAs::unload);
+}
+
+void frmSaveAs::showModal() {
+    // The client area stands at the same place and size at every opening.
+    Twips::setClientSize(this, 4860, 4200);
+    move(Twips::toPixels(1716), Twips::toPixels(1620));
+    if (!Option1[0]->isChecked() && !Option1[1]->isChecked() && !Option1[2]->isChecked() && !Option1[3]->isChecked()) {
+        Option1[0]->setFocus();
+        Option1[0]->setChecked(true);
+    }
+    exec();
+}
+
+void frmSaveAs::btnSave_Click() {
+    try {
+        CMDialog1.setFlags(SaveDialog::OverwritePrompt);
+        CMDialog1.showSave(this);
+        const QString name = CMDialog1.fileName();
+        if (name.isEmpty()) return;
+        ListEntry::LineForm form = ListEntry::LineForm::NameFirst;
+        if (Option1[3]->value()) {
+            form = ListEntry::LineForm::AsShown;
+        } else if (Option1[0]->value()) {
+            form = ListEntry::LineForm::NamesOnly;
+        } else if (Option1[1]->value()) {
+            form = ListEntry::LineForm::RegularPath;
+        }
+        ListIO::write(name, formLines(m_list.items(), form));
+        hideAndShowMain();
+    } catch (const Failure& failure) {
+        MessageBox::show(this, failure.number() == Failure::InvalidArgument
+                                   ? QStringLiteral("Not a valid search list - No '@' character")
+                                   : failure.description());
+        hideAndShowMain();
+    }
+}
+
+void frmSaveAs::hideAndShowMain() {
+    hide();
+    done(QDialog::Accepted);
+    m_main->raise();
+    m_main->activateWindow();
+}
+
+void frmSaveAs::unload() {
+    m_unloaded = true;
+    done(QDialog::Rejected);
+}
+
+// Esc, like Cancel, unloads.
+void frmSaveAs::reject() { unload(); }
+
+void frmSaveAs::closeEvent(QCloseEvent* event) {
+    m_unloaded = true;
+    QDialog::closeEvent(event);
+}
