@@ -1,5 +1,6 @@
 // Times the list maker's folder search against find plus sort: search_bench DIR PATTERN [--dump FILE]
 // Maps c: to DIR, runs the real main window offscreen from "c:\", presses Search and waits for it to end.
+// Each is run three times, alternating, and the medians compared: a shared machine's noise hits both alike.
 #include "corvanta/frmcorvanta.h"
 #include "platform/app.h"
 
@@ -8,7 +9,9 @@
 #include <QFile>
 #include <QProcess>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <fstream>
 #include <string>
 
@@ -85,17 +88,34 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     const long emptyKiB = residentKiB();
 
-    App::resetYieldStats();
-    QElapsedTimer clock;
-    clock.start();
-    window.btnSearch->click();  // returns when the search has ended
-    const qint64 searchMs = clock.elapsed();
-    if (window.btnSearch->caption() != "Search") {
-        std::fprintf(stderr, "search did not end\n");
-        return 1;
+    constexpr int kRuns = 3;
+    std::vector<qint64> searchRuns, referenceRuns;
+    long fullKiB = 0;
+    App::YieldStats yields;
+    Reference reference{};
+    for (int run = 0; run < kRuns; ++run) {
+        // Both boxes back at the top: a second search would otherwise start from where the first ended.
+        window.Dir1->setPath("c:\\");
+        window.File1->setPath("c:\\");
+        App::resetYieldStats();
+        QElapsedTimer clock;
+        clock.start();
+        window.btnSearch->click();  // returns when the search has ended
+        searchRuns.push_back(clock.elapsed());
+        if (window.btnSearch->caption() != "Search") {
+            std::fprintf(stderr, "search did not end\n");
+            return 1;
+        }
+        if (run == 0) fullKiB = residentKiB();
+        const App::YieldStats these = App::yieldStats();
+        if (these.longestGapNs > yields.longestGapNs) yields = these;
+        reference = findAndSort(QString::fromLocal8Bit(dir), pattern);
+        referenceRuns.push_back(reference.ms);
     }
-    const long fullKiB = residentKiB();
-    const App::YieldStats yields = App::yieldStats();
+    std::sort(searchRuns.begin(), searchRuns.end());
+    std::sort(referenceRuns.begin(), referenceRuns.end());
+    const qint64 searchMs = searchRuns[kRuns / 2];
+    reference.ms = referenceRuns[kRuns / 2];
 
     qint64 textBytes = 0;
     window.List1->items().forEach([&](QByteArrayView utf8) { textBytes += utf8.size(); });
@@ -108,15 +128,18 @@ int main(int argc, char** argv) {
         });
     }
 
-    const Reference reference = findAndSort(QString::fromLocal8Bit(dir), pattern);
     std::printf("entries            %d (find: %ld)\n", window.List1->count(), reference.lines);
-    std::printf("search             %lld ms\n", static_cast<long long>(searchMs));
-    std::printf("find + sort        %lld ms\n", static_cast<long long>(reference.ms));
+    std::printf("search             %lld ms (median of %lld, %lld, %lld)\n", static_cast<long long>(searchMs),
+                static_cast<long long>(searchRuns[0]), static_cast<long long>(searchRuns[1]),
+                static_cast<long long>(searchRuns[2]));
+    std::printf("find + sort        %lld ms (median of %lld, %lld, %lld)\n", static_cast<long long>(reference.ms),
+                static_cast<long long>(referenceRuns[0]), static_cast<long long>(referenceRuns[1]),
+                static_cast<long long>(referenceRuns[2]));
     std::printf("ratio              %.2f\n", reference.ms > 0 ? double(searchMs) / double(reference.ms) : 0.0);
     std::printf("yields             %lld calls, %lld event passes, longest gap %.1f ms\n",
                 static_cast<long long>(yields.calls), static_cast<long long>(yields.passes),
                 yields.longestGapNs / 1e6);
-    std::printf("memory             %ld KiB more for %lld KiB of entry text (%.2fx)\n", fullKiB - emptyKiB,
+    std::printf("memory (1st run)    %ld KiB more for %lld KiB of entry text (%.2fx)\n", fullKiB - emptyKiB,
                 static_cast<long long>(textBytes / 1024), textBytes > 0 ? (fullKiB - emptyKiB) * 1024.0 / textBytes : 0.0);
     return 0;
 }
