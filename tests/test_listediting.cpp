@@ -1,0 +1,220 @@
+#include "corvanta/frmcorvanta.h"
+#include "corvanta/modsound.h"
+#include "platform/app.h"
+#include "platform/messagebox.h"
+#include "platform/sound.h"
+#include "testutils.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+QStringList itemsOf(const ListBox* list) {
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i) items << list->item(i);
+    return items;
+}
+
+void fill(ListBox* list, const QStringList& items) {
+    for (const QString& item : items) list->addItem(item);
+}
+
+void select(ListBox* list, const QStringList& items) {
+    for (int i = 0; i < list->count(); ++i) list->setSelected(i, items.contains(list->item(i)));
+}
+
+class ListEditingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_box.fill({"lists/NOTES.TXT", "lists/notes.doc", "lists/b.wav", "lists/a.wav"});
+        writeFile(m_box.file("lists/NOTES.TXT"), "z@c:\\x\r\n\r\nplain line\r\na@c:\\x");
+        qputenv("DRIVE_C", QFile::encodeName(m_box.path()));
+        App::setEndHandlerForTesting([] {});
+        MessageBox::setResponderForTesting([this](const QString& text, int buttons) {
+            m_messages << text;
+            return buttons == MessageBox::YesNo ? m_answer : MessageBox::AnswerOk;
+        });
+        Sound::setPlayHookForTesting([this](const QString& path, int flags) {
+            m_plays << QStringLiteral("%1 %2").arg(path).arg(flags);
+            return true;
+        });
+        modSound::SoundFlags = 0;
+        m_window = std::make_unique<frmCorvanta>();
+        m_window->Dir1->setPath("c:\\lists");
+    }
+    void TearDown() override {
+        m_window.reset();
+        MessageBox::setResponderForTesting(nullptr);
+        Sound::setPlayHookForTesting(nullptr);
+        App::setEndHandlerForTesting(nullptr);
+        qunsetenv("DRIVE_C");
+    }
+
+    // Double-clicks the named file in the file box.
+    void doubleClickFile(const QString& name) {
+        FileBox* files = m_window->File1;
+        files->setPattern("*.*");
+        int row = -1;
+        for (int i = 0; i < files->count(); ++i) {
+            if (files->item(i) == name) row = i;
+        }
+        ASSERT_GE(row, 0) << name.toStdString();
+        m_window->show();
+        QCoreApplication::processEvents();
+        const QRect rect = files->visualRect(files->model()->index(row, 0));
+        QTest::mouseDClick(files->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    SandBox m_box;
+    std::unique_ptr<frmCorvanta> m_window;
+    QStringList m_messages;
+    QStringList m_plays;
+    int m_answer = MessageBox::AnswerYes;
+};
+
+}  // namespace
+
+TEST_F(ListEditingTest, MovesAndDeletes) {
+    const struct {
+        const char* name;
+        QStringList list1, list2, selected1, selected2;
+        std::function<void(frmCorvanta&)> act;
+        QStringList after1, after2;
+    } cases[] = {
+        {"move nothing selected", {"b@x", "a@x"}, {}, {}, {}, [](frmCorvanta& w) { w.btnMove->click(); },
+         {"a@x", "b@x"}, {}},
+        {"move sorts into target", {"b@x", "a@x", "c@x"}, {"aa@x"}, {"b@x", "a@x"}, {},
+         [](frmCorvanta& w) { w.btnMove->click(); }, {"c@x"}, {"a@x", "aa@x", "b@x"}},
+        {"move all of empty", {}, {"k@x"}, {}, {}, [](frmCorvanta& w) { w.btnMoveAll->click(); }, {}, {"k@x"}},
+        {"move all", {"b@x", "b@x", "a"}, {"c@x"}, {}, {}, [](frmCorvanta& w) { w.btnMoveAll->click(); }, {},
+         {"a", "b@x", "b@x", "c@x"}},
+        {"remove", {"m@x"}, {"z@x", "a@x"}, {}, {"z@x"}, [](frmCorvanta& w) { w.btnRemove->click(); },
+         {"m@x", "z@x"}, {"a@x"}},
+        {"remove all", {"m@x"}, {"z@x", "a@x"}, {}, {}, [](frmCorvanta& w) { w.btnRemoveall->click(); },
+         {"a@x", "m@x", "z@x"}, {}},
+        {"clear 1", {"m@x"}, {"z@x"}, {}, {}, [](frmCorvanta& w) { w.btnClear1->click(); }, {}, {"z@x"}},
+        {"clear 2", {"m@x"}, {"z@x"}, {}, {}, [](frmCorvanta& w) { w.btnClear2->click(); }, {"m@x"}, {}},
+        {"delete three", {"a", "b", "c", "d", "e"}, {"x"}, {"a", "c", "e"}, {"x"},
+         [](frmCorvanta& w) {
+             w.List1->setFocus();
+             QTest::keyClick(w.List1, Qt::Key_Delete);
+         },
+         {"b", "d"}, {"x"}},
+        {"other keys delete nothing", {"a", "b"}, {}, {"a"}, {},
+         [](frmCorvanta& w) { QTest::keyClick(w.List1, Qt::Key_Backspace); }, {"a", "b"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmCorvanta& w = *m_window;
+        w.List1->clear();
+        w.List2->clear();
+        fill(w.List1, c.list1);
+        fill(w.List2, c.list2);
+        select(w.List1, c.selected1);
+        select(w.List2, c.selected2);
+        c.act(w);
+        EXPECT_EQ(itemsOf(w.List1), c.after1);
+        EXPECT_EQ(itemsOf(w.List2), c.after2);
+    }
+}
+
+TEST_F(ListEditingTest, SelectionStaysWithItsItemsAcrossSortedInserts) {
+    ListBox* list = m_window->List1;
+    fill(list, {"m@x", "p@x"});
+    list->setSelected(1, true);  // p@x
+    list->setFocusedIndex(0);    // m@x
+    fill(list, {"a@x", "b@x", "z@x"});
+    EXPECT_EQ(itemsOf(list), (QStringList{"a@x", "b@x", "m@x", "p@x", "z@x"}));
+    EXPECT_TRUE(list->isSelected(3));
+    EXPECT_EQ(list->items().selectedCount(), 1);
+    EXPECT_EQ(list->focusedIndex(), 2);
+
+    // The view shows the same selection once it has caught up.
+    m_window->show();
+    QTRY_VERIFY_WITH_TIMEOUT(list->selectionModel()->isSelected(list->model()->index(3, 0)), 2000);
+    EXPECT_EQ(list->selectionModel()->selectedIndexes().size(), 1);
+
+    // A selection made in the view lands on the items the user saw.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+    EXPECT_TRUE(list->isSelected(0));
+    EXPECT_FALSE(list->isSelected(3));
+    EXPECT_EQ(list->focusedIndex(), 0);
+}
+
+TEST_F(ListEditingTest, RightClickAddsTheSelectedFiles) {
+    frmCorvanta& w = *m_window;
+    w.File1->setPattern("*.wav");
+    ASSERT_EQ(w.File1->count(), 2);
+    w.File1->setSelected(0, true);
+    w.File1->setSelected(1, true);
+    w.show();
+    QCoreApplication::processEvents();
+    QTest::mouseClick(w.File1->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_EQ(itemsOf(w.List1), (QStringList{"a.wav@c:\\lists", "b.wav@c:\\lists"}));
+    EXPECT_TRUE(w.File1->isSelected(0));  // the right button leaves the selection alone
+}
+
+TEST_F(ListEditingTest, DoubleClickLoadsAListFile) {
+    frmCorvanta& w = *m_window;
+    fill(w.List1, {"old@c:\\"});
+
+    m_answer = MessageBox::AnswerNo;
+    doubleClickFile("NOTES.TXT");
+    EXPECT_EQ(m_messages, QStringList{"Load NOTES.TXT into list?"});
+    EXPECT_EQ(itemsOf(w.List1), QStringList{"old@c:\\"});
+
+    m_answer = MessageBox::AnswerYes;
+    doubleClickFile("NOTES.TXT");
+    EXPECT_EQ(itemsOf(w.List1), (QStringList{"", "a@c:\\x", "plain line", "z@c:\\x"}));
+
+    m_messages.clear();
+    doubleClickFile("notes.doc");
+    EXPECT_TRUE(m_messages.isEmpty());
+}
+
+TEST_F(ListEditingTest, ALoadThatFailsKeepsTheList) {
+    frmCorvanta& w = *m_window;
+    fill(w.List1, {"kept@c:\\"});
+    doubleClickFile("NOTES.TXT");
+    ASSERT_EQ(w.List1->count(), 4);
+    w.List1->clear();
+    fill(w.List1, {"kept@c:\\"});
+    // The file goes away between the listing and the answer.
+    m_messages.clear();
+    QFile::remove(m_box.file("lists/NOTES.TXT"));
+    doubleClickFile("NOTES.TXT");
+    ASSERT_EQ(m_messages.size(), 2);
+    EXPECT_EQ(m_messages[0], "Load NOTES.TXT into list?");
+    EXPECT_TRUE(m_messages[1].contains("File not found")) << m_messages[1].toStdString();
+    EXPECT_EQ(itemsOf(w.List1), QStringList{"kept@c:\\"});
+}
+
+TEST_F(ListEditingTest, PreviewFlagsAcrossARun) {
+    frmCorvanta& w = *m_window;
+    fill(w.List1, {"a.mp3@c:\\m", "b.wav@c:\\windows", "noat", "z.ogg@c:\\"});
+    w.show();
+    auto clickRow = [&](int row) {
+        QCoreApplication::processEvents();
+        QTest::mouseClick(w.List1->viewport(), Qt::LeftButton, {},
+                          w.List1->visualRect(w.List1->model()->index(row, 0)).center());
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(w.List1->model()->rowCount(), 4, 2000);
+    clickRow(0);
+    EXPECT_TRUE(m_plays.isEmpty());  // "Play sounds" unchecked
+
+    w.chkSounds->setValue(1);
+    clickRow(0);
+    clickRow(1);
+    clickRow(0);
+    clickRow(2);
+    clickRow(3);
+    // Synchronous with the default sound until the first ".wav", then asynchronous and silent on failure.
+    EXPECT_EQ(m_plays, (QStringList{"c:\\m\\a.mp3 0", "c:\\windows\\b.wav 3", "c:\\m\\a.mp3 3", "noat\\ 3",
+                                    "c:\\\\z.ogg 3"}));
+    EXPECT_EQ(modSound::SoundFlags, 3);
+}
