@@ -4,6 +4,14 @@
 
 #include <QAbstractListModel>
 #include <QKeyEvent>
+#include <QStringEncoder>
+
+#include <algorithm>
+
+namespace {
+constexpr size_t kMaxWaiting = 200'000;
+constexpr size_t kMaxWaitingBytes = 16 << 20;
+}  // namespace
 
 // Shows the published rows of a list box: the row count moves only when the view is told, so the view never
 // sees rows it was not told about; each row shows whatever item is at that index now.
@@ -56,7 +64,26 @@ ListBox::ListBox(QWidget* parent)
 
 ListBox::~ListBox() = default;
 
-int ListBox::count() const { return static_cast<int>(m_items.count()); }
+void ListBox::settle() const {
+    if (m_waitingAt.empty()) return;
+    auto text = [this](const std::pair<uint32_t, uint32_t>& at) {
+        return QByteArrayView(m_waiting.data() + at.first, at.second);
+    };
+    // Stable, so equal texts keep their arrival order, as one-by-one adds would have.
+    std::stable_sort(m_waitingAt.begin(), m_waitingAt.end(),
+                     [&](const auto& a, const auto& b) { return SortedStrings::compare(text(a), text(b)) < 0; });
+    for (const auto& at : m_waitingAt) {
+        const qsizetype index = m_items.insertUtf8(text(at));
+        if (m_focused >= index) ++m_focused;
+    }
+    m_waiting.clear();
+    m_waitingAt.clear();
+}
+
+int ListBox::count() const {
+    settle();
+    return static_cast<int>(m_items.count());
+}
 
 QString ListBox::item(int i) const { return i >= 0 && i < count() ? m_items.at(i) : QString(); }
 
@@ -68,7 +95,10 @@ void ListBox::setSelected(int i, bool on) {
     changed();
 }
 
-int ListBox::focusedIndex() const { return m_focused; }
+int ListBox::focusedIndex() const {
+    settle();
+    return m_focused;
+}
 
 void ListBox::setFocusedIndex(int i) {
     m_focused = i >= 0 && i < count() ? i : -1;
@@ -76,8 +106,15 @@ void ListBox::setFocusedIndex(int i) {
 }
 
 void ListBox::addItem(const QString& text) {
-    const qsizetype at = m_items.insert(text);
-    if (m_focused >= at) ++m_focused;
+    const size_t offset = m_waiting.size();
+    m_waiting.resize(offset + size_t(text.size()) * 3);
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    char* end = encoder.appendToBuffer(m_waiting.data() + offset, text);
+    const size_t length = end - (m_waiting.data() + offset);
+    m_waiting.resize(offset + length);
+    m_waitingAt.emplace_back(uint32_t(offset), uint32_t(length));
+    // A bounded wait: the waiting texts never grow much beyond one large folder's worth.
+    if (m_waitingAt.size() >= kMaxWaiting || m_waiting.size() >= kMaxWaitingBytes) settle();
     changed();
 }
 
@@ -93,12 +130,15 @@ void ListBox::removeItem(int i) {
 }
 
 void ListBox::clear() {
+    m_waiting.clear();
+    m_waitingAt.clear();
     m_items.clear();
     m_focused = -1;
     changed();
 }
 
 void ListBox::addAll(SortedStrings&& items) {
+    settle();
     // Where the focused item lands is not worth a search through a bulk merge.
     if (!items.isEmpty()) m_focused = -1;
     m_items.insertAll(std::move(items));
@@ -106,6 +146,7 @@ void ListBox::addAll(SortedStrings&& items) {
 }
 
 SortedStrings ListBox::takeSelected() {
+    settle();
     SortedStrings taken = m_items.takeSelected();
     if (!taken.isEmpty()) m_focused = -1;
     changed();
@@ -113,6 +154,7 @@ SortedStrings ListBox::takeSelected() {
 }
 
 SortedStrings ListBox::takeAll() {
+    settle();
     SortedStrings taken = std::move(m_items);
     m_items = SortedStrings();
     m_focused = -1;
@@ -123,6 +165,7 @@ SortedStrings ListBox::takeAll() {
 void ListBox::changed() { m_batcher->schedule(); }
 
 void ListBox::publish() {
+    settle();
     m_syncing = true;
     m_model->publish();
     QItemSelection selection;
@@ -140,6 +183,7 @@ void ListBox::publish() {
 
 void ListBox::takeSelectionFromView(const QItemSelection& selected, const QItemSelection& deselected) {
     if (m_syncing) return;
+    settle();
     for (const QItemSelectionRange& range : deselected) {
         for (int row = range.top(); row <= range.bottom() && row < count(); ++row) m_items.setSelected(row, false);
     }

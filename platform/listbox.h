@@ -4,6 +4,9 @@
 
 #include <QListView>
 
+#include <string>
+#include <vector>
+
 class ListBoxModel;
 class ViewBatcher;
 
@@ -32,7 +35,10 @@ public:
     SortedStrings takeSelected();
     SortedStrings takeAll();
 
-    const SortedStrings& items() const { return m_items; }
+    const SortedStrings& items() const {
+        settle();
+        return m_items;
+    }
 
 signals:
     // The user clicked an item or moved the focus with the keyboard.
@@ -44,14 +50,20 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Adds waiting in arrival order go into the sorted items, in sorted order; every reader calls this first.
+    void settle() const;
     void changed();
     void publish();
     void takeSelectionFromView(const QItemSelection& selected, const QItemSelection& deselected);
 
-    SortedStrings m_items;
+    // Items are kept settled for readers; a search adds hundreds of thousands, which wait here as UTF-8 and
+    // go in sorted, so each insert lands near the one before instead of at a random place in a large tree.
+    mutable SortedStrings m_items;
+    mutable std::string m_waiting;
+    mutable std::vector<std::pair<uint32_t, uint32_t>> m_waitingAt;  // offset, length in m_waiting
     ListBoxModel* m_model;
     ViewBatcher* m_batcher;
-    int m_focused = -1;
+    mutable int m_focused = -1;
     bool m_syncing = false;
     bool m_inKey = false;
 };
