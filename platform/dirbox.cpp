@@ -12,6 +12,7 @@
 namespace {
 
 constexpr int kPathRole = Qt::UserRole + 1;
+constexpr qint64 kTrustedReadMs = 1000;
 
 // "c:\a\b" is directly inside "c:\a"; "c:\a" directly inside "c:\".
 bool isDirectlyInside(const QString& child, const QString& parent) {
@@ -50,7 +51,11 @@ bool DirBox::setPath(const QString& drivePath) {
     for (size_t level = 0; level < m_above.size(); ++level) {
         if (m_above[level].path != *normal) continue;
         ancestor = level;
-        if (FolderReader::isCurrent(*m_above[level].listing, *linuxPath)) listing = m_above[level].listing;
+        const FolderListing& kept = *m_above[level].listing;
+        // A walk comes back up from most folders within moments of reading them; only older reads are checked.
+        if (FolderReader::nowMs() - kept.readAtMs < kTrustedReadMs || FolderReader::isCurrent(kept, *linuxPath)) {
+            listing = m_above[level].listing;
+        }
         break;
     }
     if (!listing) listing = FolderReader::read(*linuxPath);

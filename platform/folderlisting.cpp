@@ -44,6 +44,7 @@ std::shared_ptr<FolderListing> readFolder(const QByteArray& linuxPath) {
     const int fd = open(linuxPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     auto listing = std::make_shared<FolderListing>();
+    listing->readAtMs = nowMs();
     struct stat folderStat;
     if (fstat(fd, &folderStat) == 0) listing->modified = folderStat.st_mtim;
     static std::vector<char> buffer(64 * 1024);
@@ -115,11 +116,7 @@ private:
     std::list<Read> m_reads;
 };
 
-qint64 nowMs() {
-    static QElapsedTimer clock;
-    if (!clock.isValid()) clock.start();
-    return clock.elapsed();
-}
+
 
 RecentReads& recentReads() {
     static RecentReads reads;
@@ -127,6 +124,12 @@ RecentReads& recentReads() {
 }
 
 }  // namespace
+
+qint64 nowMs() {
+    static QElapsedTimer clock;
+    if (!clock.isValid()) clock.start();
+    return clock.elapsed();
+}
 
 std::shared_ptr<const FolderListing> read(const QByteArray& linuxPath, int trustedForMs) {
     const qint64 now = nowMs();

@@ -17,6 +17,7 @@ struct FolderListing {
     std::vector<bool> folderIsLink;
     QStringList files;
     struct timespec modified {};
+    qint64 readAtMs = 0;  // on FolderReader::nowMs()'s clock
 };
 
 namespace FolderReader {
@@ -25,6 +26,9 @@ namespace FolderReader {
 // younger than trustedForMs is taken without asking. nullptr when the folder cannot be opened. A walk reads
 // each folder once: the directory box and the file box share these reads.
 std::shared_ptr<const FolderListing> read(const QByteArray& linuxPath, int trustedForMs = 0);
+
+// A monotonic clock in milliseconds, the one readAtMs is on.
+qint64 nowMs();
 
 // Whether a listing still describes the folder (its modification time is unchanged).
 bool isCurrent(const FolderListing& listing, const QByteArray& linuxPath);
