@@ -2,6 +2,7 @@
 #include "platform/drivemap.h"
 #include "platform/folderlisting.h"
 #include "platform/listio.h"
+#include "platform/picturebox.h"
 #include "platform/wildcard.h"
 #include "testutils.h"
 
@@ -154,4 +155,29 @@ TEST(ListIO, ReadsWritesAndFails) {
     EXPECT_THROW(ListIO::read("c:\\dir"), Failure);
     EXPECT_THROW(ListIO::write("c:\\nowhere\\list.txt", QStringList{"x"}), Failure);
     EXPECT_FALSE(QFile::exists(box.file("nowhere")));
+}
+
+TEST(PictureBox, LoadsByDrivePathAndSizesItself) {
+    SandBox box;
+    DriveC c(box.path());
+    QImage image(16, 12, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(box.file("red.bmp"), "BMP"));
+    ASSERT_TRUE(image.save(box.file("png-with-bmp-extension.bmp"), "PNG"));
+    writeFile(box.file("broken.bmp"), "not a picture");
+    ASSERT_EQ(mkfifo(QFile::encodeName(box.file("pipe.bmp")).constData(), 0600), 0);
+
+    PictureBox pic;
+    pic.setAutoSize(true);
+    EXPECT_TRUE(pic.loadPicture("c:\\red.bmp"));
+    EXPECT_EQ(pic.size(), QSize(16, 12));
+    EXPECT_TRUE(pic.loadPicture("C:\\png-with-bmp-extension.bmp"));
+    // Failures keep the picture there was.
+    for (const char* bad : {"c:\\broken.bmp", "c:\\missing.bmp", "c:\\pipe.bmp", "q:\\x.bmp"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(pic.loadPicture(bad));
+        EXPECT_EQ(pic.picture().pixelColor(0, 0), QColor(Qt::red));
+    }
+    pic.setBackColor(0x0000FF00);  // pure green, 0x00BBGGRR
+    EXPECT_EQ(pic.backColor(), 0x0000FF00u);
 }
