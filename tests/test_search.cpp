@@ -103,6 +103,27 @@ TEST_F(SearchTest, BrowsingMovesTheFileBox) {
     EXPECT_EQ(w.File1->path(), "c:\\music");
 }
 
+TEST(DriveBoxTest, ADriveThatIsNotReadyLeavesTheBoxes) {
+    SandBox box({"c/sub/", "y/"});
+    qputenv("DRIVE_C", QFile::encodeName(box.file("c")));
+    qputenv("DRIVE_Y", QFile::encodeName(box.file("y")));
+    App::setEndHandlerForTesting([] {});
+    {
+        frmCorvanta w;
+        ASSERT_TRUE(w.Dir1->setPath("c:\\sub"));
+        QDir(box.file("y")).removeRecursively();  // the drive goes away while the program runs
+        w.Drive1->setDrive("y:");
+        EXPECT_EQ(w.Dir1->path(), "c:\\sub");
+        EXPECT_EQ(w.File1->path(), "c:\\sub");
+        w.Drive1->setDrive("c:");
+        EXPECT_EQ(w.Dir1->path(), "c:\\");
+        EXPECT_EQ(w.File1->path(), "c:\\");
+    }
+    App::setEndHandlerForTesting(nullptr);
+    qunsetenv("DRIVE_Y");
+    qunsetenv("DRIVE_C");
+}
+
 TEST_F(SearchTest, FindsEveryMatchBelowTheFolder) {
     frmCorvanta& w = *m_window;
     startAt("c:\\");
