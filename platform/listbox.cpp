@@ -167,12 +167,15 @@ void ListBox::changed() { m_batcher->schedule(); }
 void ListBox::publish() {
     settle();
     m_syncing = true;
+    // The view's selection goes first: a selection model adjusts every range it holds for each removal,
+    // which with many ranges takes minutes; it is rebuilt from the items' own flags below anyway.
+    selectionModel()->clear();
     m_model->publish();
     QItemSelection selection;
     m_items.forEachSelectedRun([&](qsizetype first, qsizetype last) {
         selection.select(m_model->index(static_cast<int>(first)), m_model->index(static_cast<int>(last)));
     });
-    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (!selection.isEmpty()) selectionModel()->select(selection, QItemSelectionModel::Select);
     if (m_focused >= 0) {
         selectionModel()->setCurrentIndex(m_model->index(m_focused), QItemSelectionModel::NoUpdate);
     } else {
