@@ -4,6 +4,7 @@
 #include "platform/viewbatcher.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QStandardItemModel>
 #include <QStyle>
 
@@ -108,6 +109,11 @@ void DirBox::publish() {
     QStandardItem* root = m_model->invisibleRootItem();
     root->appendRows(rows);
     setCurrentIndex(m_model->index(current, 0));
+}
+
+void DirBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    // Opened here rather than through the view's activation, which some styles give a single click.
+    if (event->button() == Qt::LeftButton) openRow(indexAt(event->position().toPoint()));
 }
 
 void DirBox::openRow(const QModelIndex& index) {

@@ -28,6 +28,9 @@ public:
 signals:
     void changed();
 
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
 private:
     void publish();
     void openRow(const QModelIndex& index);

@@ -101,6 +101,21 @@ TEST_F(SearchTest, BrowsingMovesTheFileBox) {
     EXPECT_FALSE(w.Dir1->setPath("c:\\nowhere"));
     EXPECT_EQ(w.Dir1->path(), "c:\\music");
     EXPECT_EQ(w.File1->path(), "c:\\music");
+
+    // By mouse: the box shows c:\, music (open), deep; a double-click on deep opens it, on c:\ goes back up.
+    w.show();
+    auto rowOf = [&](const QString& text) {
+        const QModelIndexList found =
+            w.Dir1->model()->match(w.Dir1->model()->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchEndsWith);
+        return found.isEmpty() ? QModelIndex() : found.first();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(rowOf("deep").isValid(), 2000);
+    QTest::mouseDClick(w.Dir1->viewport(), Qt::LeftButton, {}, w.Dir1->visualRect(rowOf("deep")).center());
+    EXPECT_EQ(w.Dir1->path(), "c:\\music\\deep");
+    EXPECT_EQ(w.File1->path(), "c:\\music\\deep");
+    QTRY_VERIFY_WITH_TIMEOUT(rowOf("c:\\").isValid() && !rowOf("nomatch").isValid(), 2000);
+    QTest::mouseDClick(w.Dir1->viewport(), Qt::LeftButton, {}, w.Dir1->visualRect(rowOf("c:\\")).center());
+    EXPECT_EQ(w.Dir1->path(), "c:\\");
 }
 
 TEST(DriveBoxTest, ADriveThatIsNotReadyLeavesTheBoxes) {
