@@ -4,6 +4,7 @@
 #include "platform/viewbatcher.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -30,7 +31,6 @@ DirBox::DirBox(QWidget* parent) : QListView(parent), m_model(new QStandardItemMo
     setUniformItemSizes(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_batcher = new ViewBatcher(this, [this] { publish(); });
-    connect(this, &QAbstractItemView::activated, this, &DirBox::openRow);
 }
 
 QString DirBox::item(int i) const {
@@ -114,6 +114,14 @@ void DirBox::publish() {
 void DirBox::mouseDoubleClickEvent(QMouseEvent* event) {
     // Opened here rather than through the view's activation, which some styles give a single click.
     if (event->button() == Qt::LeftButton) openRow(indexAt(event->position().toPoint()));
+}
+
+void DirBox::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        openRow(currentIndex());
+        return;
+    }
+    QListView::keyPressEvent(event);
 }
 
 void DirBox::openRow(const QModelIndex& index) {

@@ -77,6 +77,8 @@ QStringList drives() {
 std::optional<QString> normalize(const QString& drivePath) {
     if (drivePath.size() < 2 || !isLetter(drivePath[0]) || drivePath[1] != u':') return std::nullopt;
     if (drivePath.size() > 2 && drivePath[2] != u'\\') return std::nullopt;
+    // A "/" would become a Linux separator, and "a/../.." could then climb out of the drive's folder.
+    if (drivePath.contains(u'/') || drivePath.contains(QChar(0))) return std::nullopt;
     if (isCanonical(drivePath)) return drivePath;
     QStringList parts;
     for (const QString& part : drivePath.mid(2).split(u'\\', Qt::SkipEmptyParts)) {

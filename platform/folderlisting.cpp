@@ -61,8 +61,16 @@ std::shared_ptr<FolderListing> readFolder(const QByteArray& linuxPath) {
             // The file system's own type field spares a stat per file; only links and unknown types need one.
             bool isFolder = entry->type == DT_DIR;
             bool isFile = entry->type == DT_REG;
-            const bool isLink = entry->type == DT_LNK;
-            if (isLink || entry->type == DT_UNKNOWN) {
+            bool isLink = entry->type == DT_LNK;
+            if (entry->type == DT_UNKNOWN) {
+                // Some file systems leave the type out; a link must still be told from what it points at.
+                struct stat st;
+                if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+                isLink = S_ISLNK(st.st_mode);
+                isFolder = S_ISDIR(st.st_mode);
+                isFile = S_ISREG(st.st_mode);
+            }
+            if (isLink) {
                 struct stat st;
                 if (fstatat(fd, name, &st, 0) != 0) continue;
                 isFolder = S_ISDIR(st.st_mode);

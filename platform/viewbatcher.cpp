@@ -2,6 +2,8 @@
 
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
 
 namespace {
 constexpr qint64 kBatchMs = 100;
@@ -39,7 +41,15 @@ bool ViewBatcher::eventFilter(QObject*, QEvent* event) {
         case QEvent::KeyPress:
         case QEvent::Wheel:
         case QEvent::ContextMenu:
+        case QEvent::FocusIn:
             flush();
+            break;
+        case QEvent::Timer:
+            // The view's autoscroll while a selection is dragged; its other timers must not undo the batching.
+            if (QGuiApplication::mouseButtons() != Qt::NoButton) flush();
+            break;
+        case QEvent::MouseMove:
+            if (static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton) flush();
             break;
         default:
             break;

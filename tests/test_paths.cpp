@@ -41,6 +41,7 @@ TEST(DriveMap, Normalizes) {
         {"c:\\Mixed Case", "c:\\Mixed Case"},
         {"c:x", nullptr},          {"", nullptr},
         {"/etc", nullptr},         {"1:\\", nullptr},
+        {"c:\\a/../../etc", nullptr},  // would climb out of the drive's folder
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);

@@ -196,6 +196,16 @@ TEST_F(SearchTest, StopKeepsWhatWasFound) {
     EXPECT_FALSE(w.isSearching());
 }
 
+TEST_F(SearchTest, BrowsingDuringASearchDoesNotLeadItAstray) {
+    frmCorvanta& w = *m_window;
+    startAt("c:\\");
+    QTimer::singleShot(0, &w, [&] { EXPECT_TRUE(w.Dir1->setPath("c:\\music\\deep")); });
+    App::resetYieldStats();
+    search("*.wav");
+    EXPECT_EQ(itemsOf(w.List1), (QStringList{"a.wav@c:\\", "b.wav@c:\\music", "c.WAV@c:\\music\\deep",
+                                             "d.wav@c:\\empty\\sub"}));
+}
+
 TEST_F(SearchTest, ClosingEndsTheProgram) {
     m_window->close();
     EXPECT_EQ(m_ends, 1);
