@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QStandardItemModel>
+#include <QAbstractListModel>
 #include <QStyle>
 
 #include <optional>
@@ -26,11 +26,77 @@ bool isDirectlyInside(const QString& child, const QString& parent) {
 
 }  // namespace
 
-DirBox::DirBox(QWidget* parent) : QListView(parent), m_model(new QStandardItemModel(this)) {
+// The rows the box shows: the ancestors from the root down, the open folder, then its subfolders one step
+// further in. Rows are made when the view asks for them, so a folder of a hundred thousand subfolders costs
+// nothing until it is drawn.
+class DirBoxModel : public QAbstractListModel {
+public:
+    explicit DirBoxModel(QObject* parent) : QAbstractListModel(parent) {
+        QStyle* style = QApplication::style();
+        m_open = style->standardIcon(QStyle::SP_DirOpenIcon);
+        m_closed = style->standardIcon(QStyle::SP_DirClosedIcon);
+        m_link = style->standardIcon(QStyle::SP_DirLinkIcon);
+    }
+
+    void show(const QString& path, std::shared_ptr<const FolderListing> listing) {
+        beginResetModel();
+        m_listing = std::move(listing);
+        m_chain.clear();
+        if (!path.isEmpty()) {
+            QString at = path.left(3);
+            m_chain << at;
+            for (const QString& part : path.mid(3).split(u'\\', Qt::SkipEmptyParts)) {
+                at = DriveMap::join(at, part);
+                m_chain << at;
+            }
+        }
+        endResetModel();
+    }
+    int openRow() const { return int(m_chain.size()) - 1; }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        if (parent.isValid()) return 0;
+        return int(m_chain.size()) + (m_listing ? int(m_listing->folders.size()) : 0);
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid()) return {};
+        const int row = index.row();
+        const bool ancestor = row < m_chain.size();
+        const int depth = ancestor ? row : int(m_chain.size());
+        const int sub = row - int(m_chain.size());
+        const QString path = ancestor ? m_chain.at(row) : DriveMap::join(m_chain.constLast(), m_listing->folders.at(sub));
+        switch (role) {
+            case Qt::DisplayRole:
+            case Qt::AccessibleTextRole: {
+                const QString name = ancestor && row == 0 ? path : path.mid(path.lastIndexOf(u'\\') + 1);
+                return QStringLiteral("   ").repeated(depth) + name;
+            }
+            case Qt::DecorationRole:
+                if (ancestor) return row == openRow() ? m_open : m_closed;
+                return m_listing->folderIsLink.at(sub) ? m_link : m_closed;
+            case Qt::ToolTipRole:
+            case kPathRole:
+                return path;
+            default:
+                return {};
+        }
+    }
+
+private:
+    QStringList m_chain;
+    std::shared_ptr<const FolderListing> m_listing;
+    QIcon m_open, m_closed, m_link;
+};
+
+DirBox::DirBox(QWidget* parent) : QListView(parent), m_model(new DirBoxModel(this)) {
     setModel(m_model);
     setUniformItemSizes(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_batcher = new ViewBatcher(this, [this] { publish(); });
+    m_batcher = new ViewBatcher(this, [this] {
+        m_model->show(m_path, m_listing);
+        setCurrentIndex(m_model->index(m_model->openRow(), 0));
+    });
 }
 
 QString DirBox::item(int i) const {
@@ -75,40 +141,6 @@ bool DirBox::setPath(const QString& drivePath) {
     m_batcher->schedule();
     if (moved) emit changed();
     return true;
-}
-
-void DirBox::publish() {
-    m_model->clear();
-    if (m_path.isEmpty()) return;
-    QStyle* style = QApplication::style();
-    const QIcon open = style->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closed = style->standardIcon(QStyle::SP_DirClosedIcon);
-    const QIcon link = style->standardIcon(QStyle::SP_DirLinkIcon);
-    const QString indentUnit = QStringLiteral("   ");
-
-    // The ancestors from the root down, then the open folder, then its subfolders one step further in.
-    QStringList parts = m_path.mid(3).split(u'\\', Qt::SkipEmptyParts);
-    QString path = m_path.left(3);
-    QList<QStandardItem*> rows;
-    auto addRow = [&](const QString& text, const QString& rowPath, const QIcon& icon, int depth) {
-        auto* row = new QStandardItem(icon, indentUnit.repeated(depth) + text);
-        row->setData(rowPath, kPathRole);
-        row->setToolTip(rowPath);
-        rows.append(row);
-    };
-    addRow(path, path, parts.isEmpty() ? open : closed, 0);
-    for (int depth = 0; depth < parts.size(); ++depth) {
-        path = DriveMap::join(path, parts[depth]);
-        addRow(parts[depth], path, depth + 1 == parts.size() ? open : closed, depth + 1);
-    }
-    const int childDepth = static_cast<int>(parts.size()) + 1;
-    const int current = static_cast<int>(rows.size()) - 1;
-    for (int i = 0; i < count(); ++i) {
-        addRow(m_listing->folders.at(i), item(i), isLink(i) ? link : closed, childDepth);
-    }
-    QStandardItem* root = m_model->invisibleRootItem();
-    root->appendRows(rows);
-    setCurrentIndex(m_model->index(current, 0));
 }
 
 void DirBox::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-class QStandardItemModel;
+class DirBoxModel;
 class ViewBatcher;
 
 // A folder and its subfolders: shows the folder's ancestors, the folder open, and its subfolders below.
@@ -33,7 +33,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void publish();
     void openRow(const QModelIndex& index);
 
     struct Level {
@@ -46,6 +45,6 @@ private:
     // The listings of the folders above, kept while moving down: going back up then needs no new read, so a
     // walk through a folder of ten thousand subfolders reads it once, not once per subfolder.
     std::vector<Level> m_above;
-    QStandardItemModel* m_model;
+    DirBoxModel* m_model;
     ViewBatcher* m_batcher;
 };
