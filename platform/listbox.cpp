@@ -139,16 +139,29 @@ void ListBox::clear() {
 
 void ListBox::addAll(SortedStrings&& items) {
     settle();
-    // Where the focused item lands is not worth a search through a bulk merge.
-    if (!items.isEmpty()) m_focused = -1;
+    if (m_focused >= 0) {
+        // Added items go after equal ones already here, so only those that sort before it move the focus.
+        const QByteArray focused = m_items.utf8At(m_focused);
+        qsizetype before = 0;
+        items.forEach([&](QByteArrayView utf8) { before += SortedStrings::compare(utf8, focused) < 0 ? 1 : 0; });
+        m_focused += static_cast<int>(before);
+    }
     m_items.insertAll(std::move(items));
     changed();
 }
 
 SortedStrings ListBox::takeSelected() {
     settle();
+    if (m_focused >= 0 && m_items.isSelected(m_focused)) {
+        m_focused = -1;
+    } else if (m_focused >= 0) {
+        qsizetype before = 0;
+        m_items.forEachSelectedRun([&](qsizetype first, qsizetype last) {
+            if (last < m_focused) before += last - first + 1;
+        });
+        m_focused -= static_cast<int>(before);
+    }
     SortedStrings taken = m_items.takeSelected();
-    if (!taken.isEmpty()) m_focused = -1;
     changed();
     return taken;
 }

@@ -1,6 +1,7 @@
 #include "platform/savedialog.h"
 
 #include "platform/drivemap.h"
+#include "platform/messagebox.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -41,8 +42,16 @@ void SaveDialog::showSave(QWidget* parent) {
     }
     m_fileName.clear();
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    m_fileName = DriveMap::fromLinux(QFile::encodeName(dialog.selectedFiles().constFirst())).value_or(QString());
-    if (!m_fileName.isEmpty()) m_lastChosen = m_fileName;
+    const QString chosen = dialog.selectedFiles().constFirst();
+    m_fileName = DriveMap::fromLinux(QFile::encodeName(chosen)).value_or(QString());
+    if (m_fileName.isEmpty()) {
+        // Lists hold drive paths; a place no drive letter reaches would be a save that silently did nothing.
+        MessageBox::show(parent, QStringLiteral("%1 has no drive-letter path (DRIVE_C ... DRIVE_Z choose the "
+                                                "folders of the drives); please choose another place.")
+                                     .arg(chosen));
+        return;
+    }
+    m_lastChosen = m_fileName;
 }
 
 void SaveDialog::setResponderForTesting(std::function<QString(const SaveDialog&)> responder_) {

@@ -134,6 +134,21 @@ TEST_F(ListEditingTest, SelectionStaysWithItsItemsAcrossSortedInserts) {
     EXPECT_EQ(list->items().selectedCount(), 1);
     EXPECT_EQ(list->focusedIndex(), 2);
 
+    // Taking or adding others keeps the focus on its item.
+    SortedStrings more;
+    more.insert("c@x");
+    more.insert("zz@x");
+    list->addAll(std::move(more));
+    EXPECT_EQ(list->item(list->focusedIndex()), "m@x");
+    list->setSelected(0, true);  // a@x
+    list->takeSelected();        // a@x and p@x
+    EXPECT_EQ(list->item(list->focusedIndex()), "m@x");
+    list->setSelected(list->focusedIndex(), true);
+    list->takeSelected();
+    EXPECT_EQ(list->focusedIndex(), -1);
+    EXPECT_EQ(itemsOf(list), (QStringList{"b@x", "c@x", "z@x", "zz@x"}));
+    list->setSelected(3, true);  // zz@x
+
     // The view shows the same selection once it has caught up.
     m_window->show();
     QTRY_VERIFY_WITH_TIMEOUT(list->selectionModel()->isSelected(list->model()->index(3, 0)), 2000);
