@@ -1,6 +1,7 @@
 // Times list editing on the main window with many entries: list_bench [COUNT]
 // Fills the first list, moves everything across and back by selection, deletes by selection, and reports the
 // memory the entries take against their text.
+#include "bench/benchutil.h"
 #include "corvanta/frmcorvanta.h"
 
 #include <QApplication>
@@ -8,25 +9,11 @@
 #include <QTest>
 
 #include <cstdio>
-#include <fstream>
 #include <random>
 #include <string>
 
 namespace {
 
-long residentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    long value = 0;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            status >> value;
-            return value;
-        }
-        status.ignore(1 << 20, '\n');
-    }
-    return 0;
-}
 
 template <typename F>
 void timed(const char* what, F&& f) {

@@ -1,6 +1,7 @@
 // Times the list maker's folder search against find plus sort: search_bench DIR PATTERN [--dump FILE]
 // Maps c: to DIR, runs the real main window offscreen from "c:\", presses Search and waits for it to end.
 // Each is run three times, alternating, and the medians compared: a shared machine's noise hits both alike.
+#include "bench/benchutil.h"
 #include "corvanta/frmcorvanta.h"
 #include "platform/app.h"
 
@@ -12,24 +13,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-#include <fstream>
 #include <string>
 
 namespace {
 
-long residentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    long value = 0;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            status >> value;
-            return value;
-        }
-        status.ignore(1 << 20, '\n');
-    }
-    return 0;
-}
 
 // find and sort listing what the search lists: regular files (or links to them) matching without regard to
 // case, hidden folders and files left out.

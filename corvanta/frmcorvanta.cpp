@@ -2,6 +2,7 @@
 
 #include "platform/app.h"
 #include "platform/drivemap.h"
+#include "platform/fonts.h"
 #include "platform/twips.h"
 
 #include <QCloseEvent>
@@ -10,15 +11,6 @@
 #include <QScreen>
 
 namespace {
-
-QFont namedFont(const QStringList& families, double points) {
-    QFont font;
-    // The old fonts first; Liberation Sans has Arial's metrics, DejaVu Sans is on every system.
-    font.setFamilies(families + QStringList{QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    font.setPointSizeF(points);
-    font.setBold(true);
-    return font;
-}
 
 QString countCaption(int list, int count) {
     // The number stands behind a blank, the place a minus sign would take.

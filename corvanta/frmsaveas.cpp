@@ -4,6 +4,7 @@
 #include "common/listentry.h"
 #include "common/listfile.h"
 #include "platform/listbox.h"
+#include "platform/fonts.h"
 #include "platform/listio.h"
 #include "platform/messagebox.h"
 #include "platform/twips.h"
@@ -11,14 +12,6 @@
 #include <QCloseEvent>
 
 namespace {
-
-QFont windowFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    font.setPointSizeF(7.8);
-    font.setBold(true);
-    return font;
-}
 
 // The lines of the chosen form, all of them or none: a failure throws before anything is written.
 QByteArray formLines(const SortedStrings& items, ListEntry::LineForm form) {
@@ -47,7 +40,7 @@ frmSaveAs::frmSaveAs(ListBox& list, QWidget* mainWindow)
       m_list(list),
       m_main(mainWindow) {
     setWindowTitle(QStringLiteral("Options"));
-    setFont(windowFont());
+    setFont(namedFont({QStringLiteral("MS Sans Serif")}, 7.8));
     setModal(true);
 
     static const char* const captions[4] = {"Save file names only", "Save regular path - c:\\windows\\test.txt",

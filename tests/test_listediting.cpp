@@ -14,12 +14,6 @@
 
 namespace {
 
-QStringList itemsOf(const ListBox* list) {
-    QStringList items;
-    for (int i = 0; i < list->count(); ++i) items << list->item(i);
-    return items;
-}
-
 void fill(ListBox* list, const QStringList& items) {
     for (const QString& item : items) list->addItem(item);
 }

@@ -14,12 +14,6 @@
 
 namespace {
 
-QStringList itemsOf(const ListBox* list) {
-    QStringList items;
-    for (int i = 0; i < list->count(); ++i) items << list->item(i);
-    return items;
-}
-
 // A small tree with the quirks a walk meets: nested folders, a folder without matches, a hidden folder,
 // a link back to the top, and a folder that cannot be opened.
 class SearchTest : public ::testing::Test {

@@ -1,5 +1,7 @@
 #include "testutils.h"
 
+#include "platform/listbox.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -33,6 +35,12 @@ QByteArray readFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return f.readAll();
+}
+
+QStringList itemsOf(const ListBox* list) {
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i) items << list->item(i);
+    return items;
 }
 
 QByteArray makeWav(int milliseconds, int frequency, int sampleRate) {

@@ -18,6 +18,10 @@ private:
     QTemporaryDir m_dir;
 };
 
+class ListBox;
+// The items of a list box, in order.
+QStringList itemsOf(const ListBox* list);
+
 // A short mono 16-bit PCM WAV file of a sine tone.
 QByteArray makeWav(int milliseconds, int frequency = 440, int sampleRate = 22050);
 void writeFile(const QString& path, const QByteArray& bytes);
