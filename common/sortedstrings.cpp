@@ -1,6 +1,5 @@
 #include "common/sortedstrings.h"
 
-#include <QStringEncoder>
 
 #include <algorithm>
 #include <bit>
@@ -729,15 +728,7 @@ QByteArray SortedStrings::utf8At(qsizetype i) const {
     return leaf->item(int(i)).toByteArray();
 }
 
-qsizetype SortedStrings::insert(const QString& text) {
-    // Encoded into one reused buffer: a search inserts hundreds of thousands of entries, one at a time.
-    static thread_local std::vector<char> buffer;
-    const size_t needed = size_t(text.size()) * 3;
-    if (buffer.size() < needed) buffer.resize(needed);
-    QStringEncoder encoder(QStringEncoder::Utf8);
-    char* end = encoder.appendToBuffer(buffer.data(), text);
-    return insertUtf8(QByteArrayView(buffer.data(), end - buffer.data()));
-}
+qsizetype SortedStrings::insert(const QString& text) { return insertUtf8(text.toUtf8()); }
 
 qsizetype SortedStrings::insertUtf8(QByteArrayView utf8) {
     // A moved-from list is still usable.

@@ -65,5 +65,4 @@ private:
     ViewBatcher* m_batcher;
     mutable int m_focused = -1;
     bool m_syncing = false;
-    bool m_inKey = false;
 };
