@@ -1,8 +1,5 @@
 #include "testutils.h"
 
-#include "platform/listbox.h"
-
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,12 +34,6 @@ QByteArray readFile(const QString& path) {
     return f.readAll();
 }
 
-QStringList itemsOf(const ListBox* list) {
-    QStringList items;
-    for (int i = 0; i < list->count(); ++i) items << list->item(i);
-    return items;
-}
-
 QByteArray makeWav(int milliseconds, int frequency, int sampleRate) {
     const int samples = sampleRate * milliseconds / 1000;
     QByteArray data(samples * 2, '\0');
@@ -57,11 +48,4 @@ QByteArray makeWav(int milliseconds, int frequency, int sampleRate) {
     wav += "fmt "; u32(16); u16(1); u16(1); u32(sampleRate); u32(sampleRate * 2); u16(2); u16(16);
     wav += "data"; u32(data.size()); wav += data;
     return wav;
-}
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }

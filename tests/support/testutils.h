@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "guards.h"
+
 // A temporary folder filled from relative paths; a path ending in "/" is a folder, others are files holding
 // their own name.
 class SandBox {
@@ -17,10 +19,6 @@ public:
 private:
     QTemporaryDir m_dir;
 };
-
-class ListBox;
-// The items of a list box, in order.
-QStringList itemsOf(const ListBox* list);
 
 // A short mono 16-bit PCM WAV file of a sine tone.
 QByteArray makeWav(int milliseconds, int frequency = 440, int sampleRate = 22050);

@@ -3,6 +3,7 @@
 #include "platform/app.h"
 #include "platform/messagebox.h"
 #include "platform/sound.h"
+#include "listitems.h"
 #include "testutils.h"
 
 #include <QFile>

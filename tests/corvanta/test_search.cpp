@@ -1,6 +1,7 @@
 #include "corvanta/frmcorvanta.h"
 #include "platform/app.h"
 #include "platform/folderlisting.h"
+#include "listitems.h"
 #include "testutils.h"
 
 #include <QDir>

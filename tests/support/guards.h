@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+// Undoes a test's change to process-wide state when the test ends, however it ends: a failed ASSERT returns
+// early, and a hook or variable left behind would change the tests that run after it.
+class Restore {
+public:
+    explicit Restore(std::function<void()> undo) : m_undo(std::move(undo)) {}
+    Restore(Restore&& other) noexcept : m_undo(std::exchange(other.m_undo, nullptr)) {}
+    Restore(const Restore&) = delete;
+    Restore& operator=(const Restore&) = delete;
+    Restore& operator=(Restore&&) = delete;
+    ~Restore() {
+        if (m_undo) m_undo();
+    }
+
+private:
+    std::function<void()> m_undo;
+};
+
+// Sets an environment variable (nullopt: unsets it) until the guard goes.
+class EnvGuard {
+public:
+    EnvGuard(const char* name, std::optional<QByteArray> value) : m_name(name) {
+        if (qEnvironmentVariableIsSet(name)) m_old = qgetenv(name);
+        if (value) {
+            qputenv(name, *value);
+        } else {
+            qunsetenv(name);
+        }
+    }
+    EnvGuard(const EnvGuard&) = delete;
+    EnvGuard& operator=(const EnvGuard&) = delete;
+    ~EnvGuard() {
+        if (m_old) {
+            qputenv(m_name, *m_old);
+        } else {
+            qunsetenv(m_name);
+        }
+    }
+
+private:
+    const char* m_name;
+    std::optional<QByteArray> m_old;
+};
+
+// Installs a test hook through its setter (MessageBox::setResponderForTesting and the like) and clears it
+// when the guard goes: hookForTest(&MessageBox::setResponderForTesting, [](const QString&, int) { return 1; }).
+template <class Signature, class F>
+[[nodiscard]] Restore hookForTest(void (*set)(std::function<Signature>), F&& f) {
+    set(std::function<Signature>(std::forward<F>(f)));
+    return Restore([set] { set(std::function<Signature>()); });
+}

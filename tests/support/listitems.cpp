@@ -1,0 +1,9 @@
+#include "listitems.h"
+
+#include "platform/listbox.h"
+
+QStringList itemsOf(const ListBox* list) {
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i) items << list->item(i);
+    return items;
+}
