@@ -29,7 +29,7 @@ qsizetype separatorPosition(const QString& entry) {
 
 QString namePiece(const QString& entry) {
     const qsizetype p = separatorPosition(entry);
-    if (p == 0) throw Failure(Failure::InvalidArgument, QStringLiteral("Invalid procedure call or argument"));
+    if (p == 0) throw Failure(Failure::InvalidArgument);
     return entry.left(p - 1);
 }
 

@@ -19,7 +19,7 @@ QByteArray formLines(const SortedStrings& items, ListEntry::LineForm form) {
     if (form != ListEntry::LineForm::AsShown) {
         const QString first = items.isEmpty() ? QString() : items.at(0);
         if (ListEntry::separatorPosition(first) == 0) {
-            throw Failure(Failure::InvalidArgument, QStringLiteral("Invalid procedure call or argument"));
+            throw Failure(Failure::InvalidArgument);
         }
     }
     items.forEach([&](QByteArrayView utf8) {

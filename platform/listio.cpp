@@ -13,12 +13,9 @@ namespace ListIO {
 
 namespace {
 
-constexpr int kPathNotFound = 76;
-constexpr int kAccessError = 75;
-
 QString linuxName(const QString& drivePath) {
     const auto path = DriveMap::toLinux(drivePath);
-    if (!path) throw Failure(kPathNotFound, QStringLiteral("Path not found: %1").arg(drivePath));
+    if (!path) throw Failure(Failure::PathNotFound, drivePath);
     return QFile::decodeName(*path);
 }
 
@@ -28,19 +25,19 @@ QStringList read(const QString& drivePath) {
     const QString path = linuxName(drivePath);
     struct stat st;
     if (stat(QFile::encodeName(path).constData(), &st) != 0) {
-        throw Failure(Failure::FileNotFound, QStringLiteral("File not found: %1").arg(drivePath));
+        throw Failure(Failure::FileNotFound, drivePath);
     }
     // Only a regular file: reading a FIFO or a device could wait for ever.
     if (!S_ISREG(st.st_mode)) {
-        throw Failure(kAccessError, QStringLiteral("Path/File access error: %1").arg(drivePath));
+        throw Failure(Failure::PathFileAccessError, drivePath);
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw Failure(kAccessError, QStringLiteral("Path/File access error: %1 (%2)").arg(drivePath, file.errorString()));
+        throw Failure(Failure::PathFileAccessError, QStringLiteral("%1 (%2)").arg(drivePath, file.errorString()));
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        throw Failure(kAccessError, QStringLiteral("Path/File access error: %1 (%2)").arg(drivePath, file.errorString()));
+        throw Failure(Failure::PathFileAccessError, QStringLiteral("%1 (%2)").arg(drivePath, file.errorString()));
     }
     return ListFile::decode(bytes);
 }
@@ -50,7 +47,7 @@ void write(const QString& drivePath, const QByteArray& encoded) {
     if (!file.open(QIODevice::WriteOnly) || file.write(encoded) != encoded.size() || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        throw Failure(kAccessError, QStringLiteral("Path/File access error: %1 (%2)").arg(drivePath, reason));
+        throw Failure(Failure::PathFileAccessError, QStringLiteral("%1 (%2)").arg(drivePath, reason));
     }
 }
 
