@@ -1,20 +1,9 @@
 #include "common/listentry.h"
 
+#include "common/drivepath.h"
 #include "common/failure.h"
 
 namespace ListEntry {
-
-namespace {
-
-bool isDriveFolderAt(const QString& s, qsizetype i) {
-    if (i + 1 >= s.size()) return false;
-    const QChar letter = s[i];
-    const bool isLetter = (letter >= u'a' && letter <= u'z') || (letter >= u'A' && letter <= u'Z');
-    if (!isLetter || s[i + 1] != u':') return false;
-    return i + 2 == s.size() || s[i + 2] == u'\\';
-}
-
-}  // namespace
 
 QString make(const QString& name, const QString& folder) { return name + u'@' + folder; }
 
@@ -22,7 +11,7 @@ qsizetype separatorPosition(const QString& entry) {
     const qsizetype first = entry.indexOf(u'@');
     if (first < 0) return 0;
     for (qsizetype at = first; at >= 0; at = entry.indexOf(u'@', at + 1)) {
-        if (isDriveFolderAt(entry, at + 1)) return at + 1;
+        if (DrivePath::isDriveFolderAt(entry, at + 1)) return at + 1;
     }
     return first + 1;
 }

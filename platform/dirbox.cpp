@@ -1,5 +1,6 @@
 #include "platform/dirbox.h"
 
+#include "common/drivepath.h"
 #include "platform/drivemap.h"
 #include "platform/viewbatcher.h"
 
@@ -46,7 +47,7 @@ public:
             QString at = path.left(3);
             m_chain << at;
             for (const QString& part : path.mid(3).split(u'\\', Qt::SkipEmptyParts)) {
-                at = DriveMap::join(at, part);
+                at = DrivePath::join(at, part);
                 m_chain << at;
             }
         }
@@ -65,7 +66,7 @@ public:
         const bool ancestor = row < m_chain.size();
         const int depth = ancestor ? row : int(m_chain.size());
         const int sub = row - int(m_chain.size());
-        const QString path = ancestor ? m_chain.at(row) : DriveMap::join(m_chain.constLast(), m_listing->folders.at(sub));
+        const QString path = ancestor ? m_chain.at(row) : DrivePath::join(m_chain.constLast(), m_listing->folders.at(sub));
         switch (role) {
             case Qt::DisplayRole:
             case Qt::AccessibleTextRole: {
@@ -101,13 +102,13 @@ DirBox::DirBox(QWidget* parent) : QListView(parent), m_model(new DirBoxModel(thi
 
 QString DirBox::item(int i) const {
     if (i < 0 || i >= count()) return {};
-    return DriveMap::join(m_path, m_listing->folders.at(i));
+    return DrivePath::join(m_path, m_listing->folders.at(i));
 }
 
 bool DirBox::isLink(int i) const { return i >= 0 && i < count() && m_listing->folderIsLink.at(i); }
 
 bool DirBox::setPath(const QString& drivePath) {
-    const auto normal = DriveMap::normalize(drivePath);
+    const auto normal = DrivePath::normalize(drivePath);
     if (!normal) return false;
     const auto linuxPath = DriveMap::toLinux(*normal);
     if (!linuxPath) return false;

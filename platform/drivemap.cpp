@@ -1,8 +1,9 @@
 #include "platform/drivemap.h"
 
+#include "common/drivepath.h"
 #include "common/utf8.h"
 
-#include <QDir>
+#include <QFile>
 
 #include <climits>
 #include <cstdlib>
@@ -34,7 +35,8 @@ QByteArray folderOf(char letter) {
     const int index = letter - 'a';
     QByteArray setting = qgetenv(names[index]);
     if (setting.isEmpty()) {
-        if (letter == 'c') setting = QFile::encodeName(QDir::homePath());
+        // HOME itself: Qt's home path falls back to "/", and a whole-drive search would then walk the system.
+        if (letter == 'c') setting = qgetenv("HOME");
         if (letter == 'z') setting = "/";
     }
     Cached& entry = cache[index];
@@ -44,24 +46,6 @@ QByteArray folderOf(char letter) {
         entry.valid = true;
     }
     return entry.folder;
-}
-
-bool isLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-
-// Most paths the boxes pass around are already canonical; checking is far cheaper than rebuilding.
-bool isCanonical(const QString& path) {
-    if (path.size() < 3 || path[0] < u'a' || path[0] > u'z' || path[1] != u':' || path[2] != u'\\') return false;
-    if (path.size() == 3) return true;
-    if (path.endsWith(u'\\')) return false;
-    qsizetype partStart = 3;
-    for (qsizetype i = 3; i <= path.size(); ++i) {
-        if (i < path.size() && path[i] != u'\\') continue;
-        const qsizetype length = i - partStart;
-        if (length == 0) return false;
-        if (path[partStart] == u'.' && (length == 1 || (length == 2 && path[partStart + 1] == u'.'))) return false;
-        partStart = i + 1;
-    }
-    return true;
 }
 
 }  // namespace
@@ -74,27 +58,8 @@ QStringList drives() {
     return result;
 }
 
-std::optional<QString> normalize(const QString& drivePath) {
-    if (drivePath.size() < 2 || !isLetter(drivePath[0]) || drivePath[1] != u':') return std::nullopt;
-    if (drivePath.size() > 2 && drivePath[2] != u'\\') return std::nullopt;
-    // A "/" would become a Linux separator, and "a/../.." could then climb out of the drive's folder.
-    if (drivePath.contains(u'/') || drivePath.contains(QChar(0))) return std::nullopt;
-    if (isCanonical(drivePath)) return drivePath;
-    QStringList parts;
-    for (const QString& part : drivePath.mid(2).split(u'\\', Qt::SkipEmptyParts)) {
-        if (part == u".") continue;
-        if (part == u"..") {
-            if (!parts.isEmpty()) parts.removeLast();
-            continue;
-        }
-        parts << part;
-    }
-    QString result = drivePath.left(1).toLower() + QStringLiteral(":\\") + parts.join(u'\\');
-    return result;
-}
-
 std::optional<QByteArray> toLinux(const QString& drivePath) {
-    const auto normal = normalize(drivePath);
+    const auto normal = DrivePath::normalize(drivePath);
     if (!normal) return std::nullopt;
     QByteArray folder = folderOf(char(normal->at(0).unicode()));
     if (folder.isEmpty()) return std::nullopt;
@@ -126,7 +91,9 @@ std::optional<QString> fromLinux(const QByteArray& linuxPath) {
     bool first = true;
     for (const QByteArray& name : rest.split('/')) {
         if (name.isEmpty()) continue;
-        if (!isWritableName(name)) return std::nullopt;
+        // "." and ".." would be resolved against the drive path later, not the Linux one, and so name another
+        // file than the one chosen; callers clean their paths first.
+        if (!isWritableName(name) || name == "." || name == "..") return std::nullopt;
         if (!first) result += u'\\';
         result += QString::fromUtf8(name);
         first = false;
@@ -139,10 +106,6 @@ bool isWritableName(QByteArrayView name) {
         if (c == '\\' || c == '\n' || c == '\r') return false;
     }
     return isValidUtf8(name);
-}
-
-QString join(const QString& folder, const QString& name) {
-    return folder.endsWith(u'\\') ? folder + name : folder + u'\\' + name;
 }
 
 }  // namespace DriveMap

@@ -1,8 +1,9 @@
 #include "platform/filebox.h"
 
+#include "common/drivepath.h"
 #include "platform/drivemap.h"
 #include "platform/viewbatcher.h"
-#include "platform/wildcard.h"
+#include "common/wildcard.h"
 
 #include <QMouseEvent>
 #include <QStringListModel>
@@ -20,7 +21,7 @@ FileBox::FileBox(QWidget* parent) : QListView(parent), m_model(new QStringListMo
 }
 
 bool FileBox::setPath(const QString& drivePath) {
-    const auto normal = DriveMap::normalize(drivePath);
+    const auto normal = DrivePath::normalize(drivePath);
     if (!normal) return false;
     const auto linuxPath = DriveMap::toLinux(*normal);
     if (!linuxPath) return false;

@@ -3,7 +3,6 @@
 #include "platform/folderlisting.h"
 #include "platform/listio.h"
 #include "platform/picturebox.h"
-#include "platform/wildcard.h"
 #include "testutils.h"
 
 #include <QDir>
@@ -29,32 +28,6 @@ private:
 
 }  // namespace
 
-TEST(DriveMap, Normalizes) {
-    const struct {
-        const char* in;
-        const char* out;  // nullptr: not a drive path
-    } cases[] = {
-        {"c:\\", "c:\\"},          {"C:\\goodbye.wav", "c:\\goodbye.wav"},
-        {"c:", "c:\\"},            {"c:\\\\x\\\\y\\", "c:\\x\\y"},
-        {"c:\\a\\..", "c:\\"},     {"c:\\a\\b\\..\\c", "c:\\a\\c"},
-        {"c:\\..\\..", "c:\\"},    {"c:\\.\\a", "c:\\a"},
-        {"c:\\Mixed Case", "c:\\Mixed Case"},
-        {"c:x", nullptr},          {"", nullptr},
-        {"/etc", nullptr},         {"1:\\", nullptr},
-        {"c:\\a/../../etc", nullptr},  // would climb out of the drive's folder
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.in);
-        const auto got = DriveMap::normalize(c.in);
-        if (c.out) {
-            ASSERT_TRUE(got);
-            EXPECT_EQ(*got, QString(c.out));
-        } else {
-            EXPECT_FALSE(got);
-        }
-    }
-}
-
 TEST(DriveMap, MapsLettersToFolders) {
     SandBox box({"Music/"});
     DriveC c(box.path());
@@ -73,6 +46,9 @@ TEST(DriveMap, MapsLettersToFolders) {
     EXPECT_EQ(DriveMap::fromLinux("/etc"), QString("z:\\etc"));
     EXPECT_EQ(DriveMap::fromLinux("/"), QString("z:\\"));
     EXPECT_FALSE(DriveMap::fromLinux("/tmp/back\\slash"));
+    // Dot names are refused, not resolved against the drive path: "c:\..\x" would name c:\x.
+    EXPECT_FALSE(DriveMap::fromLinux(root + "/../victim.txt"));
+    EXPECT_FALSE(DriveMap::fromLinux(root + "/./x"));
 
     qputenv("DRIVE_D", QFile::encodeName(box.file("Music")));
     EXPECT_EQ(DriveMap::toLinux("d:\\x"), root + "/Music/x");
@@ -85,27 +61,6 @@ TEST(DriveMap, WritableNames) {
     EXPECT_FALSE(DriveMap::isWritableName("back\\slash"));
     EXPECT_FALSE(DriveMap::isWritableName("line\nbreak"));
     EXPECT_FALSE(DriveMap::isWritableName("caf\xE9"));  // not UTF-8
-    EXPECT_EQ(DriveMap::join("c:\\", "x"), QString("c:\\x"));
-    EXPECT_EQ(DriveMap::join("c:\\a", "x"), QString("c:\\a\\x"));
-}
-
-TEST(Wildcard, MatchesLikeTheOldFileBox) {
-    const struct {
-        const char* pattern;
-        const char* name;
-        bool match;
-    } cases[] = {
-        {"*.wav", "ding.wav", true},     {"*.wav", "DING.WAV", true},       {"*.WAV", "ding.wav", true},
-        {"*.wav", "ding.wave", false},   {"*.wav", "wav", false},           {"d?ng.*", "ding.txt", true},
-        {"d?ng.*", "dng.txt", false},    {"*.bmp;*.png", "a.PNG", true},    {"*.bmp; *.png", "a.png", true},
-        {"*.bmp;*.png", "a.jpg", false}, {"*.*", "README", true},           {"*", ".x", true},
-        {"", "anything", true},          {"*a*b*c", "xaybzc", true},        {"*a*b*c", "xaybzcd", false},
-        {"ÉTÉ*", "été.wav", true},       {"icon@2x*", "icon@2x.png", true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.pattern) + " / " + c.name);
-        EXPECT_EQ(Wildcard(QString::fromUtf8(c.pattern)).matches(QString::fromUtf8(c.name)), c.match);
-    }
 }
 
 TEST(FolderReader, ListsWhatADrivePathCanHold) {

@@ -1,0 +1,64 @@
+#include "common/drivepath.h"
+#include "common/wildcard.h"
+
+#include <gtest/gtest.h>
+
+TEST(DrivePath, Normalizes) {
+    const struct {
+        const char* in;
+        const char* out;  // nullptr: not a drive path
+    } cases[] = {
+        {"c:\\", "c:\\"},          {"C:\\goodbye.wav", "c:\\goodbye.wav"},
+        {"c:", "c:\\"},            {"c:\\\\x\\\\y\\", "c:\\x\\y"},
+        {"c:\\a\\..", "c:\\"},     {"c:\\a\\b\\..\\c", "c:\\a\\c"},
+        {"c:\\..\\..", "c:\\"},    {"c:\\.\\a", "c:\\a"},
+        {"c:\\Mixed Case", "c:\\Mixed Case"},
+        {"c:x", nullptr},          {"", nullptr},
+        {"/etc", nullptr},         {"1:\\", nullptr},
+        {"c:\\a/../../etc", nullptr},  // would climb out of the drive's folder
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        const auto got = DrivePath::normalize(c.in);
+        if (c.out) {
+            ASSERT_TRUE(got);
+            EXPECT_EQ(*got, QString(c.out));
+        } else {
+            EXPECT_FALSE(got);
+        }
+    }
+}
+
+TEST(DrivePath, JoinsAndFindsDriveFolders) {
+    EXPECT_EQ(DrivePath::join("c:\\", "x"), QString("c:\\x"));
+    EXPECT_EQ(DrivePath::join("c:\\a", "x"), QString("c:\\a\\x"));
+    const struct {
+        const char* text;
+        qsizetype at;
+        bool drive;
+    } cases[] = {{"c:", 0, true},   {"c:\\x", 0, true}, {"cx", 0, false}, {"c:x", 0, false},
+                 {"a@C:\\", 2, true}, {"1:\\", 0, false}, {"c", 0, false}, {"c:", 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(DrivePath::isDriveFolderAt(QString::fromUtf8(c.text), c.at), c.drive);
+    }
+}
+
+TEST(Wildcard, MatchesLikeTheOldFileBox) {
+    const struct {
+        const char* pattern;
+        const char* name;
+        bool match;
+    } cases[] = {
+        {"*.wav", "ding.wav", true},     {"*.wav", "DING.WAV", true},       {"*.WAV", "ding.wav", true},
+        {"*.wav", "ding.wave", false},   {"*.wav", "wav", false},           {"d?ng.*", "ding.txt", true},
+        {"d?ng.*", "dng.txt", false},    {"*.bmp;*.png", "a.PNG", true},    {"*.bmp; *.png", "a.png", true},
+        {"*.bmp;*.png", "a.jpg", false}, {"*.*", "README", true},           {"*", ".x", true},
+        {"", "anything", true},          {"*a*b*c", "xaybzc", true},        {"*a*b*c", "xaybzcd", false},
+        {"ÉTÉ*", "été.wav", true},       {"icon@2x*", "icon@2x.png", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " / " + c.name);
+        EXPECT_EQ(Wildcard(QString::fromUtf8(c.pattern)).matches(QString::fromUtf8(c.name)), c.match);
+    }
+}
