@@ -2,6 +2,7 @@
 
 #include "common/drivepath.h"
 #include "common/failure.h"
+#include "common/sortedstrings.h"
 
 namespace ListEntry {
 
@@ -40,6 +41,23 @@ QString formLine(const QString& entry, LineForm form) {
             break;
     }
     return entry;
+}
+
+QByteArray formLines(const SortedStrings& items, LineForm form) {
+    if (form != LineForm::AsShown) {
+        const QString first = items.isEmpty() ? QString() : items.at(0);
+        if (separatorPosition(first) == 0) throw Failure(Failure::InvalidArgument);
+    }
+    QByteArray bytes;
+    items.forEach([&](QByteArrayView utf8) {
+        if (form == LineForm::AsShown || form == LineForm::NameFirst) {
+            bytes.append(utf8);
+        } else {
+            bytes.append(formLine(QString::fromUtf8(utf8), form).toUtf8());
+        }
+        bytes.append("\r\n");
+    });
+    return bytes;
 }
 
 }  // namespace ListEntry

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+class SortedStrings;
 
 // A list entry names a file as "name@folder", e.g. "test.txt@c:\windows".
 namespace ListEntry {
@@ -23,5 +26,10 @@ QString folderPiece(const QString& entry);
 QString fullPath(const QString& entry);
 // The line written for the entry in the given form; throws like namePiece where the form needs the "@".
 QString formLine(const QString& entry, LineForm form);
+
+// A whole list in a form, as the bytes of a list file (UTF-8, CR LF after each line). Every form but AsShown
+// needs an "@" in the first entry; the forms that split entries need one in each. A failure throws before
+// anything is returned, so a caller never writes half a list.
+QByteArray formLines(const SortedStrings& items, LineForm form);
 
 }  // namespace ListEntry

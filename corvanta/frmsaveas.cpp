@@ -2,7 +2,6 @@
 
 #include "common/failure.h"
 #include "common/listentry.h"
-#include "common/listfile.h"
 #include "platform/listbox.h"
 #include "platform/fonts.h"
 #include "platform/listio.h"
@@ -10,30 +9,6 @@
 #include "platform/twips.h"
 
 #include <QCloseEvent>
-
-namespace {
-
-// The lines of the chosen form, all of them or none: a failure throws before anything is written.
-QByteArray formLines(const SortedStrings& items, ListEntry::LineForm form) {
-    QByteArray bytes;
-    if (form != ListEntry::LineForm::AsShown) {
-        const QString first = items.isEmpty() ? QString() : items.at(0);
-        if (ListEntry::separatorPosition(first) == 0) {
-            throw Failure(Failure::InvalidArgument);
-        }
-    }
-    items.forEach([&](QByteArrayView utf8) {
-        if (form == ListEntry::LineForm::AsShown || form == ListEntry::LineForm::NameFirst) {
-            bytes.append(utf8);
-        } else {
-            bytes.append(ListEntry::formLine(QString::fromUtf8(utf8), form).toUtf8());
-        }
-        bytes.append("\r\n");
-    });
-    return bytes;
-}
-
-}  // namespace
 
 frmSaveAs::frmSaveAs(ListBox& list, QWidget* mainWindow)
     : QDialog(mainWindow, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
@@ -54,11 +29,12 @@ frmSaveAs::frmSaveAs(ListBox& list, QWidget* mainWindow)
     }
     btnSave = new Button(QStringLiteral("Save.."), this);
     Twips::setPlace(btnSave, 1080, 3480, 850, 370);
+    // Enter presses the button that has the focus, and Save from anywhere else.
     btnSave->setDefault(true);
-    btnSave->setAutoDefault(false);
+    btnSave->setAutoDefault(true);
     btnCancel = new Button(QStringLiteral("Cancel"), this);
     Twips::setPlace(btnCancel, 2760, 3480, 850, 370);
-    btnCancel->setAutoDefault(false);
+    btnCancel->setAutoDefault(true);
 
     QWidget* order[] = {Option1[0], Option1[1], Option1[2], btnSave, Option1[3], btnCancel};
     for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
@@ -71,9 +47,9 @@ frmSaveAs::frmSaveAs(ListBox& list, QWidget* mainWindow)
 }
 
 void frmSaveAs::showModal() {
-    // The client area stands at the same place and size at every opening.
-    Twips::setClientSize(this, 4860, 4200);
-    move(Twips::toPixels(1716), Twips::toPixels(1620));
+    // The client area (not the frame) stands at the same place and size at every opening; a window's
+    // geometry is its client area.
+    setGeometry(Twips::toPixels(1716), Twips::toPixels(1620), Twips::toPixels(4860), Twips::toPixels(4200));
     if (!Option1[0]->isChecked() && !Option1[1]->isChecked() && !Option1[2]->isChecked() && !Option1[3]->isChecked()) {
         Option1[0]->setFocus();
         Option1[0]->setChecked(true);
@@ -95,7 +71,7 @@ void frmSaveAs::btnSave_Click() {
         } else if (Option1[1]->value()) {
             form = ListEntry::LineForm::RegularPath;
         }
-        ListIO::write(name, formLines(m_list.items(), form));
+        ListIO::write(name, ListEntry::formLines(m_list.items(), form));
         hideAndShowMain();
     } catch (const Failure& failure) {
         MessageBox::show(this, failure.number() == Failure::InvalidArgument
