@@ -1,9 +1,17 @@
 #include "corvanta/frmcorvanta.h"
+#include "platform/commandline.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char** argv) {
+    if (const auto status = CommandLine::handle(
+            argc, argv,
+            {"corvanta", "Searches folders for picture and sound files and makes lists of them.",
+             frmCorvanta::kMajor, frmCorvanta::kMinor, frmCorvanta::kRevision}))
+        return *status;
     QApplication app(argc, argv);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/corvanta.svg")));
     frmCorvanta window;
     window.start();
     return app.exec();

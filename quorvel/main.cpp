@@ -1,9 +1,17 @@
 #include "quorvel/frmquorvel.h"
+#include "platform/commandline.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char** argv) {
+    if (const auto status =
+            CommandLine::handle(argc, argv,
+                                {"quorvel", "Shows pictures in random order, each with a sound.",
+                                 frmQuorvel::kMajor, frmQuorvel::kMinor, frmQuorvel::kRevision}))
+        return *status;
     QApplication app(argc, argv);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorvel.svg")));
     frmQuorvel window;
     window.start();
     return app.exec();
