@@ -1,3 +1,5 @@
+#include "platform/commandline.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -5,8 +7,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "platform/commandline.h"
 
 namespace {
 
