@@ -1,5 +1,7 @@
 #include "common/listfile.h"
 
+#include <algorithm>
+
 #include "common/utf8.h"
 
 namespace ListFile {
@@ -7,42 +9,147 @@ namespace ListFile {
 namespace {
 
 // Windows-1252 maps 0x80..0x9F to these characters; the five undefined bytes keep their own code.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-QString fromCp1252(QByteArrayView bytes) {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        *out++ = (b >= 0x80 && b < 0xA0) ? QChar(kCp1252High[b - 0x80]) : QChar(b);
-    }
-    return text;
-}
+constexpr QByteArrayView kByteOrderMark("\xEF\xBB\xBF");
 
-QString decodeText(QByteArrayView bytes) {
-    if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
-    if (isValidUtf8(bytes)) return QString::fromUtf8(bytes);
-    return fromCp1252(bytes);
-}
+bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 }  // namespace
 
-QStringList decode(const QByteArray& bytes) {
-    const QString text = decodeText(bytes);
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n') continue;
-        lines.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+void appendCp1252AsUtf8(QByteArray& out, QByteArrayView bytes) {
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out.append(c);
+            continue;
+        }
+        const char16_t u = b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b);
+        if (u < 0x800) {
+            out.append(char(0xC0 | (u >> 6)));
+        } else {
+            out.append(char(0xE0 | (u >> 12)));
+            out.append(char(0x80 | ((u >> 6) & 0x3F)));
+        }
+        out.append(char(0x80 | (u & 0x3F)));
+    }
+}
+
+void Utf8Check::feed(QByteArrayView piece) {
+    if (!m_valid) return;
+    if (!m_tail.isEmpty()) {
+        // The sequence begun in the piece before ends with this piece's leading continuation bytes.
+        qsizetype k = 0;
+        while (k < piece.size() && k < 4 && isContinuation(piece[k])) ++k;
+        m_tail.append(piece.first(k));
+        piece = piece.sliced(k);
+        if (piece.isEmpty() && m_tail.size() < 4) return;  // it may go on in the next piece
+        if (!isValidUtf8(m_tail)) {
+            m_valid = false;
+            return;
+        }
+        m_tail.clear();
+    }
+    // Check up to the last sequence's first byte; that sequence may go on in the next piece. Four
+    // continuation bytes at the end cannot be one sequence, and the whole piece is checked.
+    qsizetype cut = piece.size();
+    for (qsizetype i = piece.size() - 1; i >= 0 && i >= piece.size() - 4; --i) {
+        if (!isContinuation(piece[i])) {
+            cut = i;
+            break;
+        }
+    }
+    if (!isValidUtf8(piece.first(cut))) {
+        m_valid = false;
+        return;
+    }
+    m_tail = piece.sliced(cut).toByteArray();
+}
+
+bool Utf8Check::finish() {
+    if (m_valid && !m_tail.isEmpty()) m_valid = isValidUtf8(m_tail);
+    m_tail.clear();
+    return m_valid;
+}
+
+LineSplitter::LineSplitter(Encoding encoding, LineFunction onLine)
+    : m_encoding(encoding), m_onLine(std::move(onLine)) {}
+
+void LineSplitter::feed(QByteArrayView piece) {
+    if (m_atStart) {
+        const qsizetype take = std::min(kByteOrderMark.size() - m_head.size(), piece.size());
+        m_head.append(piece.first(take));
+        piece = piece.sliced(take);
+        if (m_head.size() < kByteOrderMark.size()) return;
+        m_atStart = false;
+        if (m_head != kByteOrderMark) split(m_head);
+    }
+    split(piece);
+}
+
+void LineSplitter::finish() {
+    if (m_atStart) {
+        m_atStart = false;
+        split(m_head);  // too short to be a byte-order mark
+    }
+    if (!m_partial.isEmpty()) emitLine(m_partial);
+    m_partial.clear();
+    m_afterCr = false;
+}
+
+void LineSplitter::split(QByteArrayView piece) {
+    const char* p = piece.data();
+    const qsizetype n = piece.size();
+    qsizetype i = 0;
+    if (m_afterCr && n > 0) {
+        if (p[0] == '\n') i = 1;
+        m_afterCr = false;
+    }
+    qsizetype start = i;
+    for (; i < n; ++i) {
+        const char c = p[i];
+        if (c != '\r' && c != '\n') continue;
+        if (m_partial.isEmpty()) {
+            emitLine(QByteArrayView(p + start, i - start));
+        } else {
+            m_partial.append(p + start, i - start);
+            emitLine(m_partial);
+            m_partial.clear();
+        }
+        if (c == '\r') {
+            if (i + 1 < n) {
+                if (p[i + 1] == '\n') ++i;
+            } else {
+                m_afterCr = true;
+            }
+        }
         start = i + 1;
     }
-    if (start < n) lines.append(text.mid(start));
+    m_partial.append(p + start, n - start);
+}
+
+void LineSplitter::emitLine(QByteArrayView line) {
+    // A file changed between the encoding check and the reading can still bring bytes that are not UTF-8.
+    if (m_encoding == Encoding::Utf8 && isValidUtf8(line)) {
+        m_onLine(line);
+        return;
+    }
+    m_converted.clear();
+    appendCp1252AsUtf8(m_converted, line);
+    m_onLine(m_converted);
+}
+
+QStringList decode(const QByteArray& bytes) {
+    Utf8Check check;
+    check.feed(bytes);
+    QStringList lines;
+    LineSplitter splitter(check.finish() ? Encoding::Utf8 : Encoding::Windows1252,
+                          [&](QByteArrayView line) { lines.append(QString::fromUtf8(line)); });
+    splitter.feed(bytes);
+    splitter.finish();
     return lines;
 }
 

@@ -1,16 +1,62 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QStringList>
+#include <functional>
 
 // The text of a list file: one line per entry, CR LF after each line.
+//
+// Reading: lines end at LF, CR or CR LF; a missing last ending still yields the line. UTF-8 with its
+// byte-order mark dropped; a file that is not valid UTF-8 as a whole is read as Windows-1252, as lists from
+// the old platform are. Large files are read in pieces: Utf8Check decides the encoding over the whole file,
+// then LineSplitter hands out its lines, so neither holds more than a piece and the longest line.
 namespace ListFile {
 
-// Lines end at LF, CR or CR LF; a missing last ending still yields the line. UTF-8 with its byte-order mark
-// dropped; text that is not valid UTF-8 is read as Windows-1252, as lists from the old platform are.
 QStringList decode(const QByteArray& bytes);
 
 // UTF-8, each line followed by CR LF.
 QByteArray encode(const QStringList& lines);
+
+enum class Encoding { Utf8, Windows1252 };
+
+// Whether bytes fed piece by piece, cut anywhere, are valid UTF-8 as a whole.
+class Utf8Check {
+public:
+    void feed(QByteArrayView piece);
+    // True when every byte fed was valid UTF-8, with nothing cut off at the end.
+    bool finish();
+
+private:
+    QByteArray m_tail;  // the last, possibly unfinished, sequence of the piece before
+    bool m_valid = true;
+};
+
+// Splits bytes fed piece by piece, cut anywhere, into lines and hands each on as UTF-8. A line is only valid
+// while the call lasts.
+class LineSplitter {
+public:
+    using LineFunction = std::function<void(QByteArrayView utf8Line)>;
+    LineSplitter(Encoding encoding, LineFunction onLine);
+
+    void feed(QByteArrayView piece);
+    // Hands on a last line that had no ending.
+    void finish();
+
+private:
+    void split(QByteArrayView piece);
+    void emitLine(QByteArrayView line);
+
+    Encoding m_encoding;
+    LineFunction m_onLine;
+    QByteArray m_head;  // the first bytes, until it is known whether they are a byte-order mark
+    bool m_atStart = true;
+    QByteArray m_partial;    // a line begun in an earlier piece
+    bool m_afterCr = false;  // the piece before ended in CR, so a LF first in this one belongs to it
+    QByteArray m_converted;  // a Windows-1252 line as UTF-8
+};
+
+// Windows-1252 text as UTF-8; the five undefined bytes keep their own code.
+void appendCp1252AsUtf8(QByteArray& out, QByteArrayView bytes);
 
 }  // namespace ListFile

@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include "common/failure.h"
 #include "common/listentry.h"
 #include "common/listfile.h"
-
-#include <gtest/gtest.h>
 
 using namespace ListEntry;
 
@@ -111,4 +111,42 @@ TEST(ListFile, WritesCrLfAfterEveryLineAndReadsBack) {
     EXPECT_EQ(bytes, QByteArray("a@c:\\\r\n\r\n\xC3\xBC@c:\\x\r\n"));
     EXPECT_EQ(ListFile::decode(bytes), lines);
     EXPECT_EQ(ListFile::encode({}), QByteArray());
+}
+
+// Large files are read in pieces; where a piece ends must change nothing: not a CR LF cut in two, not a
+// byte-order mark or a UTF-8 sequence cut in two, not the whole-file choice of encoding.
+TEST(ListFile, ReadsTheSameWhereverThePiecesAreCut) {
+    const QByteArray cases[] = {
+        "a\r\nb\r\n",
+        "a\r\r\nb",
+        "\xEF\xBB\xBFz@c:\\\r\n\xEF\xBB\xBFy",  // only the first mark is dropped
+        "\xEF\xBB",
+        "caf\xC3\xA9\r\n\xF0\x9F\x8E\xB5.wav@c:\\\xE2\x82\xAC",
+        "caf\xC3\xA9\r\ncaf\xE9\r\n",  // one bad line makes the whole file Windows-1252
+        "ok\r\n\xC3",                  // cut off at the very end
+        "\xC3\r\xA9",                  // a line end inside a sequence
+        "\x80\x80\x80\x80\x80",        // continuation bytes only
+        "\xED\xA0\x80",                // a surrogate
+        "\xF4\x90\x80\x80",            // beyond U+10FFFF
+        "",
+    };
+    for (const QByteArray& bytes : cases) {
+        SCOPED_TRACE(bytes.toPercentEncoding().toStdString());
+        const QStringList expected = ListFile::decode(bytes);
+        for (qsizetype piece = 1; piece <= 5; ++piece) {
+            ListFile::Utf8Check check;
+            for (qsizetype at = 0; at < bytes.size(); at += piece)
+                check.feed(QByteArrayView(bytes).sliced(at).first(std::min(piece, bytes.size() - at)));
+            QStringList lines;
+            ListFile::LineSplitter splitter(
+                check.finish() ? ListFile::Encoding::Utf8 : ListFile::Encoding::Windows1252,
+                [&](QByteArrayView line) { lines.append(QString::fromUtf8(line)); });
+            for (qsizetype at = 0; at < bytes.size(); at += piece)
+                splitter.feed(QByteArrayView(bytes).sliced(at).first(std::min(piece, bytes.size() - at)));
+            splitter.finish();
+            EXPECT_EQ(lines, expected) << "pieces of " << piece;
+        }
+    }
+    EXPECT_EQ(ListFile::decode("caf\xC3\xA9\r\ncaf\xE9"), (QStringList{u"cafÃ©"_qs, u"café"_qs}));
+    EXPECT_EQ(ListFile::decode("\xF0\x9F\x8E\xB5"), QStringList{u"🎵"_qs});
 }
