@@ -1,15 +1,20 @@
-#include "platform/sound.h"
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QThread>
 #include <QtEndian>
-
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <memory>
 
+#include "platform/sound.h"
 #include "testutils.h"
 
 namespace {
@@ -52,6 +57,53 @@ QByteArray makeAiff(int milliseconds, int sampleRate = 22050) {
     u32(0);
     aiff += samples;
     return aiff;
+}
+
+// Little-endian fields of a WAV made by makeWav: "fmt " at 12, its fields from 20, "data" at 36, samples
+// at 44.
+QByteArray put16(QByteArray wav, int at, quint16 v) {
+    qToLittleEndian(v, wav.data() + at);
+    return wav;
+}
+QByteArray put32(QByteArray wav, int at, quint32 v) {
+    qToLittleEndian(v, wav.data() + at);
+    return wav;
+}
+QByteArray chunk(const char* id, const QByteArray& body, quint32 size = 0) {
+    QByteArray c(id, 4);
+    c.resize(8);
+    qToLittleEndian<quint32>(size ? size : quint32(body.size()), c.data() + 4);
+    return c + body + (body.size() % 2 ? QByteArray(1, '\0') : QByteArray());
+}
+// The chunks after RIFF/WAVE, wrapped with a RIFF size that fits them.
+QByteArray riff(const QByteArray& chunks) {
+    return put32("RIFF....WAVE" + chunks, 4, quint32(4 + chunks.size()));
+}
+QByteArray fmtOf(const QByteArray& wav) { return wav.mid(12, 24); }
+QByteArray dataOf(const QByteArray& wav) { return wav.mid(36); }
+
+// A sampler chunk with one forward loop over the first frames; play count 0 means for ever.
+QByteArray samplerChunk(quint32 loops, quint32 endFrame) {
+    QByteArray body(36 + 24, '\0');
+    qToLittleEndian<quint32>(loops, body.data() + 28);
+    qToLittleEndian<quint32>(endFrame, body.data() + 36 + 12);
+    return chunk("smpl", body);
+}
+
+// Runs body in a child process and returns its wait status, or -1 when it had to be killed after the limit.
+// Hangs and deaths by signal then fail one test instead of the whole run.
+int statusOfChild(const std::function<int()>& body, int limitSeconds = 30) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    int status = 0;
+    for (int waited = 0; waited < limitSeconds * 100; ++waited) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return status;
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
 }
 
 class SoundTest : public ::testing::Test {
@@ -124,6 +176,7 @@ TEST_F(SoundTest, AsyncPlaysReturnAtOnceAndTheNextPlayStopsThem) {
 }
 
 TEST_F(SoundTest, UnplayableFilesGiveTheDefaultToneOrSilence) {
+    const QByteArray ding = makeWav(300);
     QDir().mkpath(m_box.file("folder.wav"));
     ASSERT_EQ(mkfifo(path("fifo.wav").constData(), 0600), 0);
     const struct {
@@ -135,6 +188,29 @@ TEST_F(SoundTest, UnplayableFilesGiveTheDefaultToneOrSilence) {
         {path("fifo.wav"), false},  // opening it would wait for a writer forever
         {file("text.wav", "not a sound"), false},
         {file("song.aif", makeAiff(1000)), true},  // decodable, but synchronous plays take WAV only
+        // WAV headers the mixer would trust: division by zero, reads past the end, gigabyte allocations.
+        {file("no-channels.wav", put16(ding, 22, 0)), false},
+        {file("nine-channels.wav", put16(put16(ding, 22, 9), 32, 18)), false},
+        {file("rate-0.wav", put32(ding, 24, 0)), false},
+        {file("block-align-0.wav", put16(ding, 32, 0)), false},
+        {file("block-align-wrong.wav", put16(ding, 32, 4)), false},
+        {file("bits-0.wav", put16(put16(ding, 34, 0), 32, 0)), false},
+        {file("adpcm.wav", put16(ding, 20, 2)), false},
+        {file("extensible-bad-guid.wav", riff(chunk("fmt ", fmtOf(ding).mid(8).replace(0, 2, "\xFE\xFF") +
+                                                                put16(QByteArray(24, '\0'), 0, 22)) +
+                                              chunk("data", dataOf(ding)))),
+         false},
+        {file("data-beyond-file.wav", put32(ding, 40, quint32(dataOf(ding).size() + 2))), false},
+        {file("data-size-max.wav", put32(ding, 40, 0xFFFFFFFF)), false},
+        {file("fmt-size-max.wav", put32(ding, 16, 0xFFFFFFF0)), false},
+        {file("fmt-short.wav", riff(chunk("fmt ", fmtOf(ding).mid(8, 12)) + chunk("data", dataOf(ding)))),
+         false},
+        {file("no-fmt.wav", riff(chunk("data", dataOf(ding)))), false},
+        {file("no-data.wav", riff(fmtOf(ding))), false},
+        {file("huge-chunk-before-data.wav",
+              riff(fmtOf(ding) + chunk("LIST", "INFO", 0xFFFFFFF0) + chunk("data", dataOf(ding)))),
+         false},
+        {file("header-only.wav", ding.left(12)), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -152,6 +228,90 @@ TEST_F(SoundTest, UnplayableFilesGiveTheDefaultToneOrSilence) {
             SoundBackend::shutdown();
             EXPECT_EQ(audibleFrames(), 0) << "flags " << flags;
         }
+    }
+}
+
+TEST_F(SoundTest, WavQuirksOfRealFilesStillPlayOnce) {
+    const QByteArray ding = makeWav(200);
+    const QByteArray fmt = fmtOf(ding), data = dataOf(ding);
+    QByteArray extensible = fmt.mid(8).replace(0, 2, "\xFE\xFF") + QByteArray(24, '\0');
+    extensible = put16(put16(extensible, 16, 22), 18, 16);
+    extensible.replace(24, 16,
+                       QByteArray("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"riff-size-0.wav", put32(ding, 4, 0)},
+        {"riff-size-max.wav", put32(ding, 4, 0xFFFFFFFF)},
+        {"odd-chunk-first.wav", riff(chunk("junk", "abc") + fmt + chunk("data", data))},
+        {"fmt-18.wav", riff(chunk("fmt ", fmt.mid(8) + QByteArray(2, '\0')) + chunk("data", data))},
+        {"byte-rate-wrong.wav", put32(ding, 28, 1)},
+        {"cut-off-last-frame.wav", riff(fmt + chunk("data", data + "x"))},
+        {"extensible.wav", riff(chunk("fmt ", extensible) + chunk("data", data))},
+        // Chunks after the samples are never shown to the mixer, however they are made.
+        {"huge-chunk-after-data.wav", riff(fmt + chunk("data", data) + chunk("LIST", "INFO", 0xFFFFFFF0))},
+        {"sampler-loop-count-max.wav", riff(fmt + chunk("data", data) + samplerChunk(0xFFFFFFFF, 100))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(SoundBackend::play(file(c.name, c.bytes), Sound::Sync));
+        SoundBackend::shutdown();
+        EXPECT_GE(audibleFrames(), 200 * kFramesPerMs * 9 / 10);
+        EXPECT_LE(audibleFrames(), 200 * kFramesPerMs * 11 / 10);
+    }
+}
+
+// The sampler chunk's endless loop is honoured by the mixer; a play with the loop flag unset plays once.
+TEST_F(SoundTest, AnEndlessSamplerLoopPlaysOnce) {
+    const QByteArray ding = makeWav(200);
+    const QByteArray looped = file("looped.wav", riff(fmtOf(ding) + chunk("data", dataOf(ding)) +
+                                                      samplerChunk(1, 200 * 22050 / 1000 - 1)));
+    // In a child, so that a play that never returns fails here instead of hanging the run.
+    const int status = statusOfChild([&] {
+        const bool played = SoundBackend::play(looped, Sound::Sync);
+        SoundBackend::shutdown();
+        return played ? 0 : 1;
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_GE(audibleFrames(), 200 * kFramesPerMs * 9 / 10);
+    EXPECT_LE(audibleFrames(), 200 * kFramesPerMs * 11 / 10);
+
+    ASSERT_TRUE(SoundBackend::play(looped, Sound::Async | Sound::NoDefault));
+    for (int waited = 0; SoundBackend::isPlaying() && waited < 5000; waited += 20) QThread::msleep(20);
+    EXPECT_FALSE(SoundBackend::isPlaying());
+    SoundBackend::shutdown();
+    EXPECT_LE(audibleFrames(), 200 * kFramesPerMs * 11 / 10);
+}
+
+// SDL catches SIGINT and SIGTERM when its audio starts unless told not to; the programs must still end on
+// them.
+TEST_F(SoundTest, SignalsStillEndTheProgramAfterASound) {
+    const QByteArray wav = file("tick.wav", makeWav(100));
+    for (const int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        const int status = statusOfChild([&] {
+            if (!SoundBackend::play(wav, Sound::Async | Sound::Loop)) return 2;
+            kill(getpid(), sig);
+            for (int i = 0; i < 500; ++i) usleep(10000);  // the signal is due well before this ends
+            return 0;
+        });
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+    }
+}
+
+// A file that stat calls regular but whose read waits for data; refused before anything waits on it.
+TEST_F(SoundTest, AKernelLogLinkNeverBlocksAPlay) {
+    const int probe = open("/proc/kmsg", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (probe < 0) GTEST_SKIP() << "/proc/kmsg cannot be opened here";
+    close(probe);
+    ASSERT_EQ(symlink("/proc/kmsg", path("kmsg.wav").constData()), 0);
+    const QByteArray link = path("kmsg.wav");
+    for (const int flags : {int(Sound::Sync), Sound::Async | Sound::NoDefault}) {
+        const int status = statusOfChild([&] { return SoundBackend::play(link, flags) ? 1 : 0; });
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "flags " << flags << " status " << status;
     }
 }
 
