@@ -1,32 +1,90 @@
 #include "platform/picturebox.h"
 
-#include "platform/drivemap.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QBackingStore>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
+
+#include "platform/drivemap.h"
 
 namespace {
 
 QColor fromBgr(quint32 bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
+// Room for the largest allowed picture decoded at 16 bits a channel (64-bit pixels) before it becomes 32-bit.
+constexpr int allocationLimitMiB = 1024;
+// For a reader that cannot tell the size before decoding: the largest allowed picture at 32 bits.
+constexpr int blindAllocationLimitMiB = 512;
+
+QImage readPicture(const QByteArray& linuxPath) {
+    // Non-blocking, so that opening a FIFO does not wait for a writer; what is not a regular file is refused
+    // before anything is read from it. /proc and /sys files call themselves empty, and so does a file that
+    // holds no picture.
+    const int fd = ::open(linuxPath.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
+        ::close(fd);
+        return {};
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
+
+    // By content: lists hold ".bmp" names for files of any format.
+    QImageReader reader(&file);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);  // photos stand the way the camera held them
+    // A small file can declare an enormous picture; its header says so before any pixel is decoded.
+    const QSize declared = reader.size();
+    if (declared.isValid()) {
+        if (declared.isEmpty() ||
+            qint64(declared.width()) * declared.height() > PictureBox::maxPicturePixels) {
+            return {};
+        }
+        reader.setAllocationLimit(allocationLimitMiB);
+    } else {
+        reader.setAllocationLimit(blindAllocationLimitMiB);
+    }
+    QImage image = reader.read();
+    if (image.isNull()) return {};
+    // One 32-bit form, so that drawing it needs no conversion on every step.
+    switch (image.format()) {
+        case QImage::Format_RGB32:
+        case QImage::Format_ARGB32_Premultiplied:
+            break;
+        default:
+            image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                    : QImage::Format_RGB32);
+            break;
+    }
+    image.setDevicePixelRatio(1.0);
+    return image;
+}
+
 }  // namespace
 
-PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {}
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
+    // Every pixel is painted here; nothing of the parent needs painting beneath.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 bool PictureBox::loadPicture(const QString& drivePath) {
     const auto path = DriveMap::toLinux(drivePath);
     if (!path) return false;
-    // Only regular files: a reader waiting on a FIFO would freeze the window.
-    const QString name = QFile::decodeName(*path);
-    if (!QFileInfo(name).isFile()) return false;
-    QImageReader reader(name);
-    reader.setDecideFormatFromContent(true);
-    QImage image = reader.read();
+    QImage image = readPicture(*path);
     if (image.isNull()) return false;
     m_picture = std::move(image);
+    clearDrawing();
     if (m_autoSize) resize(m_picture.size());
     update();
     return true;
@@ -39,35 +97,89 @@ void PictureBox::setAutoSize(bool on) {
 
 void PictureBox::setBackColor(quint32 bgr) {
     m_backColor = bgr & 0xFFFFFF;
-    // A new background clears what was drawn unless drawing is kept.
-    if (!m_autoRedraw) m_surfaceShown = false;
+    clearDrawing();
     repaint();
 }
 
-QImage& PictureBox::surface() {
-    if (m_surface.size() != size()) {
-        m_surface = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-        m_surface.fill(Qt::transparent);
+void PictureBox::setAutoRedraw(bool on) {
+    m_autoRedraw = on;
+    m_pending = QRegion();
+}
+
+QImage& PictureBox::drawingSurface(const QRect& area) {
+    if (!m_surfaceValid || m_surface.size() != size()) {
+        if (m_surface.size() != size()) m_surface = QImage(size(), QImage::Format_RGB32);
+        if (!m_surface.isNull()) {
+            QPainter painter(&m_surface);
+            paintBase(painter);
+        }
+        m_surfaceValid = true;
+        m_drawn = m_pending = QRegion();
     }
-    m_surfaceShown = true;
+    const QRegion changed = QRegion(area) & rect();
+    m_drawn += changed;
+    m_pending += changed;
     return m_surface;
 }
 
-void PictureBox::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+QImage PictureBox::image() const {
+    if (m_surfaceValid && m_surface.size() == size()) return m_surface;
+    QImage shown(size(), QImage::Format_RGB32);
+    if (!shown.isNull()) {
+        QPainter painter(&shown);
+        paintBase(painter);
+    }
+    return shown;
+}
+
+void PictureBox::paintBase(QPainter& painter) const {
     painter.fillRect(rect(), fromBgr(m_backColor));
     if (!m_picture.isNull()) painter.drawImage(0, 0, m_picture);
-    if (m_surfaceShown && !m_surface.isNull()) painter.drawImage(0, 0, m_surface);
-    // Drawing that is not kept is gone after the next repaint.
-    if (!m_autoRedraw && m_surfaceShown) {
-        m_surface.fill(Qt::transparent);
-        m_surfaceShown = false;
+}
+
+void PictureBox::clearDrawing() {
+    // The surface keeps its memory for the next drawing; it is rebuilt when next asked for.
+    m_surfaceValid = false;
+    m_drawn = m_pending = QRegion();
+}
+
+void PictureBox::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    if (!m_surfaceValid || m_surface.size() != size()) {
+        paintBase(painter);
+        return;
     }
+    // Only a paint onto the screen is a repaint; grab() and render() paint a copy and change nothing.
+    QBackingStore* store = window()->backingStore();
+    const bool toScreen = store && store->paintDevice() == painter.paintEngine()->paintDevice();
+    if (toScreen && !m_autoRedraw) {
+        // Drawing shown before is lost where this paint goes over it; drawing not shown yet appears now. What
+        // a paint misses of it (under an opaque child) counts as shown, as it would on the screen.
+        const QRegion lost = (event->region() - m_pending) & m_drawn;
+        if (!lost.isEmpty()) {
+            QPainter restore(&m_surface);
+            restore.setClipRegion(lost);
+            paintBase(restore);
+            m_drawn -= lost;
+        }
+        m_pending = QRegion();
+    }
+    painter.drawImage(0, 0, m_surface);
 }
 
 void PictureBox::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (!m_surface.isNull() && m_surface.size() != size()) m_surface = QImage();
+    if (m_surfaceValid && m_autoRedraw && !m_surface.isNull() && !size().isEmpty()) {
+        // Kept drawing stays where it was; new room shows the background.
+        const QImage old = std::exchange(m_surface, QImage(size(), QImage::Format_RGB32));
+        QPainter painter(&m_surface);
+        paintBase(painter);
+        painter.drawImage(0, 0, old);
+        m_drawn &= rect();
+        m_pending = QRegion();
+        return;
+    }
+    clearDrawing();
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {

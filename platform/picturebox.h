@@ -1,30 +1,50 @@
 #pragma once
 
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 
-// A box that shows a picture loaded from a file, sizing itself to it, over a background colour. What is drawn
-// on its surface stays through repaints only while persistent drawing is on.
+// A box that shows a picture loaded from a file at its top-left corner, over a background colour, and a
+// drawing surface on top of both. Child controls lie above the drawing. What is drawn stays through repaints
+// only while persistent drawing is on; with it off, a repaint of a part of the box for any other reason than
+// showing a new drawing (an expose, a refresh, a new background colour) puts the background and picture back
+// there.
 class PictureBox : public QWidget {
     Q_OBJECT
 public:
+    // Pictures of more pixels are refused before decoding: 128 megapixels (16384 x 8192) holds the largest
+    // camera photos and stays under 512 MiB as 32-bit pixels.
+    static constexpr qint64 maxPicturePixels = qint64(128) << 20;
+
     explicit PictureBox(QWidget* parent = nullptr);
 
-    // Loads a picture file by drive path through Qt's image readers; false, and the old picture stays, when it
-    // cannot be read.
+    // Loads a picture file by drive path through Qt's image readers (BMP, PNG, JPEG, GIF, and WebP and TIFF
+    // where their plugins are installed), going by content rather than by extension. False, and the old
+    // picture stays, when the path names no regular file or it cannot be decoded or is too big to hold.
     bool loadPicture(const QString& drivePath);
+    // The picture, in a 32-bit format (RGB32 or, with transparency, ARGB32_Premultiplied).
     const QImage& picture() const { return m_picture; }
 
+    // On: the box takes its picture's size whenever the picture changes.
     void setAutoSize(bool on);
-    // Colour as 0x00BBGGRR; setting it repaints the box.
+    bool autoSize() const { return m_autoSize; }
+    // Colour as 0x00BBGGRR; setting it clears what was drawn and repaints the box.
     void setBackColor(quint32 bgr);
     quint32 backColor() const { return m_backColor; }
-    void setAutoRedraw(bool on) { m_autoRedraw = on; }
+    // Persistent drawing: on, what is drawn stays through repaints; off, it is lost on the next repaint.
+    void setAutoRedraw(bool on);
     bool autoRedraw() const { return m_autoRedraw; }
-
-    // The drawing surface, in pixels, the size of the box. Draw on it, then update() to show it.
-    QImage& surface();
+    // Repaints the whole box now.
     void refresh() { repaint(); }
+
+    // The drawing surface: Format_RGB32, one pixel per pixel of the box, holding exactly what the box shows
+    // (background, picture at 0,0 and what was drawn since). Draw on it, then update() to show it. The whole
+    // box counts as drawn on; drawingSurface() names the part that will change.
+    QImage& surface() { return drawingSurface(rect()); }
+    QImage& drawingSurface(const QRect& area);
+    // What the box shows now, for reading: a shared copy of the surface (hold it only briefly, or the next
+    // drawing copies the surface) or, when nothing was drawn, the background and picture.
+    QImage image() const;
 
 signals:
     void click();
@@ -35,10 +55,17 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void paintBase(QPainter& painter) const;
+    void clearDrawing();
+
     QImage m_picture;
     QImage m_surface;
+    // The surface holds the background and picture plus m_drawn; stale after the background, the picture or
+    // the size changes, and then built again when it is next asked for.
+    bool m_surfaceValid = false;
+    QRegion m_drawn;    // drawn on since the background and picture were last put there
+    QRegion m_pending;  // drawn on and not painted yet: the next paint there shows the drawing
     quint32 m_backColor = 0xFFFFFF;
     bool m_autoSize = false;
     bool m_autoRedraw = false;
-    bool m_surfaceShown = false;
 };
