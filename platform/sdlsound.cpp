@@ -266,13 +266,14 @@ struct Backend {
         SDL_RWops* view = nullptr;
         Mix_MusicType type = MUS_WAV;
         qint64 maxMs = 0;
-        if (WavHeader::isWav(file.head())) {
+        if (WavHeader::isWav(file.head()) || WavHeader::isAiff(file.head())) {
+            // Synchronous plays block the caller, so they take only the RIFF/WAVE files the old service took.
+            if (!async && !WavHeader::isWav(file.head())) return false;
             const auto wav = WavHeader::check(file.fd(), file.size());
             if (!wav) return false;
             maxMs = wav->dataSize * 1000 / wav->bytesPerSecond + kWaitSlackMs;
             view = StreamView::open(file.release(), wav->header, wav->dataOffset, wav->dataSize);
         } else {
-            // Synchronous plays block the caller, so they take only the RIFF/WAVE files the old service took.
             if (!async) return false;
             type = typeByExtension(path);
             view = StreamView::open(file.release(), {}, 0, file.size());

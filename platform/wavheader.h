@@ -4,7 +4,8 @@
 #include <QByteArrayView>
 #include <optional>
 
-// Checks a RIFF/WAVE file's chunks before the mixer sees it. SDL2_mixer trusts the header: a format chunk
+// Checks a RIFF/WAVE file's chunks (or an AIFF file's, which SDL2_mixer reads with the same code) before the
+// mixer sees it. SDL2_mixer trusts the header: a format chunk
 // with 0 channels divides by zero, a sample-loop chunk can loop forever or be read past its end, a huge chunk
 // size makes it allocate gigabytes. So the mixer is only ever shown a clean copy of the header (RIFF, one
 // format chunk, the data chunk's header) followed by the file's own sample data, and nothing else of the
@@ -18,8 +19,9 @@ struct Layout {
     qint64 bytesPerSecond = 0;
 };
 
-// Whether the first bytes of a file say RIFF/WAVE (at least 12 of them are needed).
+// Whether the first bytes of a file say RIFF/WAVE, or FORM/AIFF or AIFC (at least 12 of them are needed).
 bool isWav(QByteArrayView head);
+bool isAiff(QByteArrayView head);
 
 // Reads through pread, so the caller's file offset is left alone. nullopt: not a WAV the mixer can play
 // safely (a missing or malformed format or data chunk, a format the mixer has no decoder for, data beyond the

@@ -69,6 +69,11 @@ QByteArray put32(QByteArray wav, int at, quint32 v) {
     qToLittleEndian(v, wav.data() + at);
     return wav;
 }
+// A 16-bit big-endian field of an AIFF file.
+QByteArray putBigEndian(QByteArray aiff, int at, quint16 v) {
+    qToBigEndian(v, aiff.data() + at);
+    return aiff;
+}
 QByteArray chunk(const char* id, const QByteArray& body, quint32 size = 0) {
     QByteArray c(id, 4);
     c.resize(8);
@@ -177,6 +182,7 @@ TEST_F(SoundTest, AsyncPlaysReturnAtOnceAndTheNextPlayStopsThem) {
 
 TEST_F(SoundTest, UnplayableFilesGiveTheDefaultToneOrSilence) {
     const QByteArray ding = makeWav(300);
+    const QByteArray song = makeAiff(300);
     QDir().mkpath(m_box.file("folder.wav"));
     ASSERT_EQ(mkfifo(path("fifo.wav").constData(), 0600), 0);
     const struct {
@@ -211,6 +217,11 @@ TEST_F(SoundTest, UnplayableFilesGiveTheDefaultToneOrSilence) {
               riff(fmtOf(ding) + chunk("LIST", "INFO", 0xFFFFFFF0) + chunk("data", dataOf(ding)))),
          false},
         {file("header-only.wav", ding.left(12)), false},
+        // The mixer reads AIFF with the same code: COMM at 20, SSND's size at 42.
+        {file("no-channels.aif", putBigEndian(song, 20, 0)), false},
+        {file("bits-0.aif", putBigEndian(song, 26, 0)), false},
+        {file("rate-0.aif", putBigEndian(putBigEndian(song, 28, 0), 30, 0)), false},
+        {file("ssnd-beyond-file.aif", putBigEndian(putBigEndian(song, 42, 0xFFFF), 44, 0xFFFF)), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
