@@ -1,6 +1,5 @@
 #include "common/sortedstrings.h"
 
-
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -136,7 +135,8 @@ struct Leaf : Node {
 
     void eraseAt(int k) {
         const uint32_t b = start[k], e = end(k), len = e - b;
-        std::memmove(data + b, data + e, bytes - e);
+        // A leaf of empty items has no text buffer at all, and memmove must not see its null pointer.
+        if (bytes > e) std::memmove(data + b, data + e, bytes - e);
         for (int j = k; j + 1 < n; ++j) start[j] = uint16_t(start[j + 1] - len);
         --n;
         bytes -= len;

@@ -1,18 +1,23 @@
 #pragma once
 
-#include "common/sortedstrings.h"
-
-#include <QListView>
-
+#include <QAbstractItemView>
 #include <string>
 #include <vector>
 
+#include "common/sortedstrings.h"
+
+class QKeyEvent;
+class ListBoxAccessible;
 class ListBoxModel;
 class ViewBatcher;
 
 // A sorted list box with extended multi-selection. It keeps its items in a SortedStrings, which holds a
 // million entries cheaply; the view is told of changes in batches. Indices are those of the sorted items.
-class ListBox : public QListView {
+//
+// The view lays out only the rows on screen: every row has the same height, so a row's place follows from
+// its index. Keeping it current costs the rows that changed plus the rows shown, whatever the list holds
+// (Qt's list view lays out every row again after each insertion).
+class ListBox : public QAbstractItemView {
     Q_OBJECT
 public:
     explicit ListBox(QWidget* parent = nullptr);
@@ -40,14 +45,50 @@ public:
         return m_items;
     }
 
+    // Rows the view shows now; it catches up with count() in batches.
+    int shownCount() const;
+    // Publishes pending changes to the view at once.
+    void catchUp();
+
+    // The classic key code of a key: letters and digits their upper-case character, Delete 46, arrows 37 to
+    // 40 and so on; 0 for keys that have none. Only the Delete key gives 46.
+    static int keyCodeOf(const QKeyEvent* event);
+
+    // What the view has done since the last reset: rows painted and rows whose selection was copied either
+    // way between the view and the items (benchmarks).
+    struct Work {
+        qint64 publishes = 0;
+        qint64 rowsPainted = 0;
+        qint64 selectionRows = 0;
+    };
+    Work work() const { return m_work; }
+    void resetWork() { m_work = {}; }
+
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+
 signals:
     // The user clicked an item or moved the focus with the keyboard.
     void click();
-    // A key went down; Delete is 46, as the old key codes have it.
+    // A key went down, with its classic key code (Delete = 46).
     void keyDown(int keyCode);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
+
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex& index) const override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
 
 private:
     // Adds waiting in arrival order go into the sorted items, in sorted order; every reader calls this first.
@@ -55,6 +96,10 @@ private:
     void changed();
     void publish();
     void takeSelectionFromView(const QItemSelection& selected, const QItemSelection& deselected);
+    int rowHeight() const;
+    int rowsPerPage() const;
+
+    friend class ListBoxAccessible;
 
     // Items are kept settled for readers; a search adds hundreds of thousands, which wait here as UTF-8 and
     // go in sorted, so each insert lands near the one before instead of at a random place in a large tree.
@@ -65,4 +110,11 @@ private:
     ViewBatcher* m_batcher;
     mutable int m_focused = -1;
     bool m_syncing = false;
+    // The view's selection model holds a copy of the items' selection, made when the view catches up.
+    bool m_viewHasSelection = false;
+    mutable int m_rowHeight = 0;
+    int m_contentWidth = 0;  // the widest row painted since the list was last emptied
+    mutable Work m_work;
+    // The interface assistive tools were given, told when rows go; it sets and clears this itself.
+    ListBoxAccessible* m_accessible = nullptr;
 };

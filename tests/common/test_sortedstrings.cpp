@@ -359,4 +359,24 @@ TEST(SortedStrings, ClearAndMoveLeaveUsableLists) {
     EXPECT_FALSE(moved.isSelected(0));
 }
 
+// Empty texts take no room, so a leaf may hold items and no text at all; removing them must still work (and
+// stay clean under the sanitizers, which caught a copy from the absent text).
+TEST(SortedStrings, EmptyTextsComeAndGo) {
+    for (const int empties : {1, 3, 200}) {
+        SCOPED_TRACE(empties);
+        SortedStrings s;
+        for (int i = 0; i < empties; ++i) EXPECT_EQ(s.insert(QString()), i);
+        s.removeAt(0);
+        EXPECT_EQ(s.count(), empties - 1);
+        EXPECT_EQ(s.insert("a"), empties - 1);
+        s.setSelected(0, true);
+        SortedStrings taken = s.takeSelected();  // an empty text, or "a" when it was the only item
+        EXPECT_EQ(taken.count(), 1);
+        EXPECT_EQ(s.count(), empties - 1);
+        while (s.count() > 0) s.removeAt(0);
+        taken.removeAt(0);
+        EXPECT_TRUE(taken.isEmpty());
+    }
+}
+
 }  // namespace
