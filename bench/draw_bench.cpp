@@ -1,0 +1,105 @@
+// Times the colour-keyed drawing of a SIZE x SIZE picture, a tenth of it white, onto a picture box of the
+// same size, against one plain copy of the same pixels (rows copied with memcpy into an image made
+// beforehand) and QImage::copy; and, for reference, Qt decoding that picture from a BMP file. draw_bench
+// [SIZE] [RUNS]   (defaults 4096 and 9; times are medians)
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "platform/picturebox.h"
+#include "quorvel/quorvel1.h"
+
+namespace {
+
+template <typename F>
+double medianMs(int runs, F&& f) {
+    f();  // warm: pages touched, caches filled
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        f();
+        times.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    return times[times.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int size = argc > 1 ? std::atoi(argv[1]) : 4096;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
+    if (size <= 0) {
+        std::fprintf(stderr, "usage: draw_bench [SIZE] [RUNS]\n");
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    // Random colours, a tenth of the pixels white and scattered, so no run of them helps either side.
+    QImage picture(size, size, QImage::Format_RGB32);
+    std::mt19937 random(7);
+    std::bernoulli_distribution isWhite(0.1);
+    for (int y = 0; y < size; ++y) {
+        auto* row = reinterpret_cast<quint32*>(picture.scanLine(y));
+        for (int x = 0; x < size; ++x)
+            row[x] = 0xFF000000 | (isWhite(random) ? 0xFFFFFF : random() & 0xFEFEFE);
+    }
+
+    PictureBox stage;
+    stage.resize(size, size);
+    stage.setBackColor(0x00336699);
+    stage.surface();  // built once, as a step's first drawing does
+
+    const double draw = medianMs(runs, [&] { QUORVEL1::DrawTransparent(&stage, picture, 0, 0, 0x00FFFFFF); });
+    QImage target(size, size, QImage::Format_RGB32);
+    target.fill(0);
+    const double copy = medianMs(runs, [&] {
+        for (int y = 0; y < size; ++y)
+            std::memcpy(target.scanLine(y), picture.constScanLine(y), picture.bytesPerLine());
+    });
+    const double qtCopy = medianMs(runs, [&] { target = picture.copy(); });
+
+    // Drawn where not white, the background where white.
+    const QImage shown = stage.image();
+    for (int y = 0; y < size; y += 97) {
+        for (int x = 0; x < size; x += 89) {
+            const QRgb source = picture.pixel(x, y);
+            const QRgb expected = (source & 0xFFFFFF) == 0xFFFFFF ? 0xFF996633 : source;
+            if (shown.pixel(x, y) != expected) {
+                std::fprintf(stderr, "wrong pixel at %d,%d\n", x, y);
+                return 1;
+            }
+        }
+    }
+
+    QTemporaryDir dir;
+    const QString bmp = dir.filePath("picture.bmp");
+    if (!dir.isValid() || !picture.save(bmp, "BMP")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(bmp));
+        return 1;
+    }
+    const double decode = medianMs(std::min(runs, 5), [&] {
+        QImageReader reader(bmp);
+        reader.setAllocationLimit(1024);
+        if (reader.read().isNull()) std::fprintf(stderr, "decoding failed\n");
+    });
+
+    std::printf("%d x %d, 32-bit, median of %d runs\n", size, size, runs);
+    std::printf("%-36s %8.2f ms\n", "keyed drawing (DrawTransparent)", draw);
+    std::printf("%-36s %8.2f ms\n", "plain copy (row memcpy)", copy);
+    std::printf("%-36s %8.2f ms\n", "QImage::copy", qtCopy);
+    std::printf("%-36s %8.2f ms\n", "Qt decoding the BMP", decode);
+    std::printf("drawing / memcpy copy:      %5.2fx (aim: at most 3x)\n", draw / copy);
+    std::printf("drawing / QImage::copy:     %5.2fx\n", draw / qtCopy);
+    std::printf("drawing / decoding the BMP: %5.2fx\n", draw / decode);
+    return 0;
+}
