@@ -16,7 +16,7 @@ for tool in desktop-file-validate appstreamcli; do
 done
 
 rm -rf "$SCRATCH"
-if ! DESTDIR="$SCRATCH" cmake --install "$BUILD" --prefix "$PREFIX" >"$SCRATCH.log" 2>&1; then
+if ! DESTDIR="$SCRATCH" "${CMAKE:-cmake}" --install "$BUILD" --prefix "$PREFIX" >"$SCRATCH.log" 2>&1; then
     cat "$SCRATCH.log" >&2
     echo "FAIL: cmake --install" >&2
     exit 1
