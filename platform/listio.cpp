@@ -1,54 +1,165 @@
 #include "platform/listio.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QRandomGenerator>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+#include <utility>
+
 #include "common/failure.h"
 #include "common/listfile.h"
 #include "platform/drivemap.h"
-
-#include <QFile>
-#include <QSaveFile>
-
-#include <sys/stat.h>
 
 namespace ListIO {
 
 namespace {
 
-QString linuxName(const QString& drivePath) {
+constexpr qsizetype kPieceBytes = 1 << 20;
+
+QByteArray linuxPath(const QString& drivePath) {
     const auto path = DriveMap::toLinux(drivePath);
     if (!path) throw Failure(Failure::PathNotFound, drivePath);
-    return QFile::decodeName(*path);
+    return *path;
+}
+
+enum class Doing { Reading, Writing };
+
+// A missing folder is "path not found" when saving; when loading, any missing piece means the file is
+// missing.
+[[noreturn]] void fail(const QString& drivePath, int error, Doing doing = Doing::Reading) {
+    const bool missing = error == ENOENT || error == ENOTDIR;
+    const int number = missing && doing == Doing::Writing   ? Failure::PathNotFound
+                       : missing                            ? Failure::FileNotFound
+                       : error == ENOSPC || error == EDQUOT ? Failure::DiskFull
+                                                            : Failure::PathFileAccessError;
+    throw Failure(number, QStringLiteral("%1 (%2)").arg(drivePath, qt_error_string(error)));
+}
+
+[[noreturn]] void failNotAFile(const QString& drivePath) {
+    throw Failure(Failure::PathFileAccessError, QStringLiteral("%1 (not a regular file)").arg(drivePath));
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    // Closes now, so that a late write error (full disk on some file systems) is seen: errno when it fails.
+    int close() {
+        const int rc = ::close(std::exchange(m_fd, -1));
+        return rc == 0 ? 0 : errno;
+    }
+
+private:
+    int m_fd;
+};
+
+// Opens a list file for reading. stat first, so that a device is refused without being opened (opening some
+// has side effects); then the opened file itself is checked, in case the path changed in between.
+int openForReading(const QString& drivePath, const QByteArray& path) {
+    struct stat st {};
+    if (stat(path.constData(), &st) != 0) throw Failure(Failure::FileNotFound, drivePath);
+    if (!S_ISREG(st.st_mode)) failNotAFile(drivePath);
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) fail(drivePath, errno);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        failNotAFile(drivePath);
+    }
+    return fd;
+}
+
+// Reads the file from its start in pieces, at most limit bytes; returns how many were read.
+qint64 readPieces(const QString& drivePath, int fd, QByteArray& buffer, qint64 limit,
+                  const std::function<void(QByteArrayView)>& onPiece) {
+    if (lseek(fd, 0, SEEK_SET) != 0) fail(drivePath, errno);
+    qint64 total = 0;
+    while (total < limit) {
+        const ssize_t n = ::read(fd, buffer.data(), size_t(std::min<qint64>(buffer.size(), limit - total)));
+        if (n < 0 && errno == EINTR) continue;
+        // EAGAIN too: a file that would make us wait for data is not a list file.
+        if (n < 0) fail(drivePath, errno);
+        if (n == 0) break;
+        onPiece(QByteArrayView(buffer.constData(), n));
+        total += n;
+    }
+    return total;
 }
 
 }  // namespace
 
+void forEachLine(const QString& drivePath, const std::function<void(QByteArrayView utf8Line)>& onLine) {
+    const Descriptor fd(openForReading(drivePath, linuxPath(drivePath)));
+    QByteArray buffer(kPieceBytes, Qt::Uninitialized);
+    // Two passes: the encoding is chosen for the file as a whole before its first line is handed on. The
+    // second reads no further than the first did, so a file that grows meanwhile is read as it was checked.
+    ListFile::Utf8Check check;
+    const qint64 size = readPieces(drivePath, fd.get(), buffer, std::numeric_limits<qint64>::max(),
+                                   [&](QByteArrayView piece) { check.feed(piece); });
+    ListFile::LineSplitter splitter(
+        check.finish() ? ListFile::Encoding::Utf8 : ListFile::Encoding::Windows1252, onLine);
+    readPieces(drivePath, fd.get(), buffer, size, [&](QByteArrayView piece) { splitter.feed(piece); });
+    splitter.finish();
+}
+
 QStringList read(const QString& drivePath) {
-    const QString path = linuxName(drivePath);
-    struct stat st;
-    if (stat(QFile::encodeName(path).constData(), &st) != 0) {
-        throw Failure(Failure::FileNotFound, drivePath);
-    }
-    // Only a regular file: reading a FIFO or a device could wait for ever.
-    if (!S_ISREG(st.st_mode)) {
-        throw Failure(Failure::PathFileAccessError, drivePath);
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw Failure(Failure::PathFileAccessError, QStringLiteral("%1 (%2)").arg(drivePath, file.errorString()));
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        throw Failure(Failure::PathFileAccessError, QStringLiteral("%1 (%2)").arg(drivePath, file.errorString()));
-    }
-    return ListFile::decode(bytes);
+    QStringList lines;
+    forEachLine(drivePath, [&](QByteArrayView line) { lines.append(QString::fromUtf8(line)); });
+    return lines;
 }
 
 void write(const QString& drivePath, const QByteArray& encoded) {
-    QSaveFile file(linuxName(drivePath));
-    if (!file.open(QIODevice::WriteOnly) || file.write(encoded) != encoded.size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw Failure(Failure::PathFileAccessError, QStringLiteral("%1 (%2)").arg(drivePath, reason));
+    QByteArray target = linuxPath(drivePath);
+    // Like QSaveFile: a link is followed, and the file it names is the one replaced.
+    if (char* real = realpath(target.constData(), nullptr)) {
+        target = real;
+        std::free(real);
     }
+    struct stat existing {};
+    const bool exists = stat(target.constData(), &existing) == 0;
+    // Replacing a device or a FIFO with a regular file is never what a save means.
+    if (exists && !S_ISREG(existing.st_mode)) failNotAFile(drivePath);
+
+    // The temporary file sits beside the target, so the rename that replaces it stays on one file system.
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(std::max<qsizetype>(slash, 1));
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary =
+            folder + "/.corvanta-save-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) fail(drivePath, errno, Doing::Writing);
+    Descriptor file(fd);
+    auto abandon = [&](int error) {
+        if (file.get() >= 0) file.close();
+        unlink(temporary.constData());
+        fail(drivePath, error, Doing::Writing);
+    };
+    if (exists && fchmod(file.get(), existing.st_mode & 07777) != 0) abandon(errno);
+    const char* p = encoded.constData();
+    qint64 left = encoded.size();
+    while (left > 0) {
+        const ssize_t n = ::write(file.get(), p, size_t(std::min<qint64>(left, 1 << 30)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) abandon(n < 0 ? errno : EIO);
+        p += n;
+        left -= n;
+    }
+    if (fsync(file.get()) != 0) abandon(errno);
+    if (const int error = file.close()) abandon(error);
+    if (rename(temporary.constData(), target.constData()) != 0) abandon(errno);
 }
 
 void write(const QString& drivePath, const QStringList& lines) { write(drivePath, ListFile::encode(lines)); }

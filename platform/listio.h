@@ -1,11 +1,20 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
-// List files on disk, by drive path. Failures are thrown as Failure: 53 when the file does not exist.
+// List files on disk, by drive path. Failures are thrown as Failure: 53 when the file does not exist, 61 when
+// the disk is full, 75 for any other reason the file cannot be read or written, with the system's own text.
 namespace ListIO {
+
+// Calls onLine with each line of the list file, in order, as UTF-8 (see ListFile for line ends and
+// encodings). The file is read in pieces, so memory stays at a piece and the longest line whatever the file's
+// size. Only a regular file is read, and a read that would wait for data fails instead: a file that stat
+// calls regular can still be a kernel interface that blocks (a link to /proc/kmsg).
+void forEachLine(const QString& drivePath, const std::function<void(QByteArrayView utf8Line)>& onLine);
 
 QStringList read(const QString& drivePath);
 

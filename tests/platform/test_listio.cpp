@@ -1,0 +1,212 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+
+#include "common/failure.h"
+#include "common/listfile.h"
+#include "platform/listio.h"
+#include "testutils.h"
+
+namespace {
+
+// Runs body in a child process and returns its wait status, or -1 when it had to be killed after the limit:
+// a read that waits for ever fails one test instead of hanging the run.
+int statusOfChild(const std::function<int()>& body, int limitSeconds = 30) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    int status = 0;
+    for (int waited = 0; waited < limitSeconds * 100; ++waited) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return status;
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+int failureNumber(const std::function<void()>& f, QString* description = nullptr) {
+    try {
+        f();
+    } catch (const Failure& failure) {
+        if (description) *description = failure.description();
+        return failure.number();
+    }
+    return 0;
+}
+
+QStringList linesOf(const QString& drivePath) {
+    QStringList lines;
+    ListIO::forEachLine(drivePath, [&](QByteArrayView line) { lines.append(QString::fromUtf8(line)); });
+    return lines;
+}
+
+class ListIOTest : public ::testing::Test {
+protected:
+    SandBox m_box;
+    EnvGuard m_drive{"DRIVE_C", QFile::encodeName(m_box.path())};
+};
+
+// Files bigger than a read piece: line ends and UTF-8 sequences cut by a piece's end, and an encoding that is
+// decided by the file's very last byte.
+TEST_F(ListIOTest, ReadsInPiecesAsTheWholeFileReads) {
+    const qsizetype piece = 1 << 20;
+    QByteArray crAtEnd(piece - 1, 'a');
+    crAtEnd += "\r\nb\r\n";
+    QByteArray sequenceCut(piece - 1, 'a');
+    sequenceCut += "\xC3\xA9\r\n";
+    QByteArray cp1252AtEnd = "caf\xC3\xA9\r\n" + QByteArray(3 * piece, 'x') + "\r\ncaf\xE9";
+    QByteArray longLines;
+    for (int i = 0; i < 3000; ++i)
+        longLines += QByteArray(1000 + i, char('a' + i % 26)) + (i % 3 ? "\n" : "\r");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"small.txt",
+         "\xEF\xBB\xBF"
+         "a@c:\\\r\n\r\nb"},
+        {"cr-at-piece-end.txt", crAtEnd},
+        {"sequence-cut.txt", sequenceCut},
+        {"windows-1252-at-end.txt", cp1252AtEnd},
+        {"long-lines.txt", longLines},
+        {"empty.txt", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(m_box.file(c.name), c.bytes);
+        const QString path = QStringLiteral("c:\\") + c.name;
+        const QStringList expected = ListFile::decode(c.bytes);
+        EXPECT_EQ(ListIO::read(path), expected);
+        EXPECT_EQ(linesOf(path), expected);
+    }
+    EXPECT_EQ(ListIO::read("c:\\windows-1252-at-end.txt").first(), u"cafÃ©"_qs);
+}
+
+TEST_F(ListIOTest, OnlyRegularFilesAreReadAndNothingWaits) {
+    QDir().mkpath(m_box.file("folder.txt"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(m_box.file("fifo.txt")).constData(), 0600), 0);
+    ASSERT_EQ(symlink(QFile::encodeName(m_box.file("fifo.txt")).constData(),
+                      QFile::encodeName(m_box.file("fifo-link.txt")).constData()),
+              0);
+    ASSERT_EQ(symlink("/dev/zero", QFile::encodeName(m_box.file("zero.txt")).constData()), 0);
+    ASSERT_EQ(symlink("missing.txt", QFile::encodeName(m_box.file("dangling.txt")).constData()), 0);
+    const struct {
+        const char* path;
+        int number;
+    } cases[] = {
+        {"c:\\missing.txt", Failure::FileNotFound},     {"c:\\dangling.txt", Failure::FileNotFound},
+        {"c:\\missing\\x.txt", Failure::FileNotFound},  {"c:\\folder.txt", Failure::PathFileAccessError},
+        {"c:\\fifo.txt", Failure::PathFileAccessError}, {"c:\\fifo-link.txt", Failure::PathFileAccessError},
+        {"c:\\zero.txt", Failure::PathFileAccessError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        QString description;
+        EXPECT_EQ(failureNumber([&] { ListIO::read(c.path); }, &description), c.number);
+        EXPECT_TRUE(description.contains(c.path)) << description.toStdString();
+    }
+}
+
+// stat calls /proc/kmsg a regular file, but a read of it waits for the next kernel message.
+TEST_F(ListIOTest, AKernelLogLinkFailsInsteadOfBlocking) {
+    const int probe = open("/proc/kmsg", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (probe < 0) GTEST_SKIP() << "/proc/kmsg cannot be opened here";
+    close(probe);
+    ASSERT_EQ(symlink("/proc/kmsg", QFile::encodeName(m_box.file("kmsg.txt")).constData()), 0);
+    const int status = statusOfChild([] {
+        QString description;
+        const int number = failureNumber([] { ListIO::read("c:\\kmsg.txt"); }, &description);
+        return number == Failure::PathFileAccessError &&
+                       description.contains("Resource temporarily unavailable")
+                   ? 0
+                   : 1;
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+TEST_F(ListIOTest, WritesReplaceTheFileWholeKeepingItsModeAndLinks) {
+    writeFile(m_box.file("target.txt"), "old");
+    ASSERT_EQ(chmod(QFile::encodeName(m_box.file("target.txt")).constData(), 0640), 0);
+    ASSERT_EQ(symlink("target.txt", QFile::encodeName(m_box.file("link.txt")).constData()), 0);
+    ListIO::write("c:\\link.txt", QStringList{"a@c:\\", "b"});
+    EXPECT_EQ(readFile(m_box.file("target.txt")), "a@c:\\\r\nb\r\n");
+    EXPECT_TRUE(QFileInfo(m_box.file("link.txt")).isSymLink());
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(m_box.file("target.txt")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    ASSERT_EQ(mkfifo(QFile::encodeName(m_box.file("fifo.txt")).constData(), 0600), 0);
+    EXPECT_EQ(failureNumber([] { ListIO::write("c:\\fifo.txt", QStringList{"x"}); }),
+              Failure::PathFileAccessError);
+    EXPECT_EQ(failureNumber([] { ListIO::write("c:\\nowhere\\list.txt", QStringList{"x"}); }),
+              Failure::PathNotFound);
+    EXPECT_EQ(
+        QDir(m_box.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        (QStringList{"fifo.txt", "link.txt", "target.txt"}));
+}
+
+// A failed save names the system's reason and leaves the old file and no temporary file behind. Each case
+// runs in a child: one lowers its file size limit, the other mounts a small tmpfs in a mount namespace of
+// its own, which needs no privileges where user namespaces are allowed.
+TEST_F(ListIOTest, AFailedSaveSaysWhyAndKeepsTheOldFile) {
+    const QString folder = m_box.file("disk");
+    QDir().mkpath(folder);
+    const QByteArray folderName = QFile::encodeName(folder);
+    enum { Ok = 0, WrongFailure = 1, OldFileChanged = 2, LeftOvers = 3, NoMount = 77 };
+    auto saveAndCheck = [&](int number, const char* reason) {
+        writeFile(folder + "/list.txt", "old");
+        QString description;
+        const int got = failureNumber(
+            [] { ListIO::write("c:\\disk\\list.txt", QStringList(20000, QStringLiteral("x@c:\\folder"))); },
+            &description);
+        if (got != number || !description.contains(reason) || !description.contains("c:\\disk\\list.txt")) {
+            std::fprintf(stderr, "%d %s\n", got, qPrintable(description));
+            return int(WrongFailure);
+        }
+        if (readFile(folder + "/list.txt") != "old") return int(OldFileChanged);
+        if (QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot) !=
+            QStringList{"list.txt"})
+            return int(LeftOvers);
+        return int(Ok);
+    };
+
+    int status = statusOfChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        return saveAndCheck(Failure::PathFileAccessError, "File too large");
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == Ok) << "file size limit: status " << status;
+
+    status = statusOfChild([&] {
+        if (unshare(CLONE_NEWNS) != 0) {
+            const uid_t uid = getuid();
+            const gid_t gid = getgid();
+            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return int(NoMount);
+            writeFile("/proc/self/setgroups", "deny");
+            writeFile("/proc/self/uid_map", "0 " + QByteArray::number(uid) + " 1");
+            writeFile("/proc/self/gid_map", "0 " + QByteArray::number(gid) + " 1");
+        }
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", folderName.constData(), "tmpfs", 0, "size=64k") != 0)
+            return int(NoMount);
+        return saveAndCheck(Failure::DiskFull, "No space left on device");
+    });
+    if (WIFEXITED(status) && WEXITSTATUS(status) == NoMount) GTEST_SKIP() << "no tmpfs can be mounted here";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == Ok) << "full disk: status " << status;
+}
+
+}  // namespace
