@@ -1,71 +1,251 @@
-// Times the list maker's folder search against find plus sort: search_bench DIR PATTERN [--dump FILE]
-// Maps c: to DIR, runs the real main window offscreen from "c:\", presses Search and waits for it to end.
-// Each is run three times, alternating, and the medians compared: a shared machine's noise hits both alike.
+// Times the list maker's folder search against find, bfs and fd: search_bench DIR PATTERN [options]
+//   --dump FILE     write the list's entries to FILE, one a line
+//   --show          run on the real display (DISPLAY) with the window at the screen's size, not offscreen
+//   --accessible    switch accessibility on, as a screen reader would; then read every row back through it
+//   --runs N        runs of each side (default 3), alternating, reported as medians
+// Maps c: to DIR, runs the real main window from "c:\", presses Search and stops the clock when the search
+// has ended and its last entry is in the view (published and painted). Each reference tool's output is
+// converted to the same entries (name@c:\folder) and sorted as the list sorts, inside its clock, and must
+// come to the same count. A thread posts an event every millisecond during the search; the delay until the
+// window handles it is what a user feels, layout and painting included.
+#include <sys/resource.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "bench/benchutil.h"
+#include "common/sortedstrings.h"
 #include "corvanta/frmcorvanta.h"
 #include "platform/app.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-
-#include <algorithm>
-#include <cstdio>
-#include <vector>
-#include <string>
-
 namespace {
 
+qint64 cpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (qint64(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
 
-// find and sort listing what the search lists: regular files (or links to them) matching without regard to
-// case, hidden folders and files left out.
-struct Reference {
-    qint64 ms;
-    long lines;
+qint64 childCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return (qint64(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
+qint64 monotonicNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// An event that carries the time it was posted.
+class ProbeEvent : public QEvent {
+public:
+    static QEvent::Type kind() {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+    explicit ProbeEvent(qint64 postedNs) : QEvent(kind()), postedNs(postedNs) {}
+    qint64 postedNs;
 };
 
-Reference findAndSort(const QString& dir, const QString& pattern) {
-    QStringList args{dir, "-mindepth", "1", "-name", ".*", "-prune", "-o", "(", "-type", "f", "-o", "-xtype", "f", ")",
-                     "("};
-    const QStringList parts = pattern.split(';', Qt::SkipEmptyParts);
-    for (int i = 0; i < parts.size(); ++i) {
-        if (i > 0) args << "-o";
-        args << "-iname" << parts[i].trimmed();
+// Posts a probe every millisecond from its own thread while running; the main thread records each delay.
+class Probe : public QObject {
+public:
+    void start() {
+        m_delaysUs.clear();
+        m_running = true;
+        m_thread = std::thread([this] {
+            while (m_running) {
+                QCoreApplication::postEvent(this, new ProbeEvent(monotonicNs()));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
     }
-    args << ")" << "-print";
-    QProcess find, sort;
-    find.setStandardOutputProcess(&sort);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LC_ALL", "C");
-    sort.setProcessEnvironment(env);
+    // Stops posting and takes in the probes still waiting.
+    void stop() {
+        m_running = false;
+        if (m_thread.joinable()) m_thread.join();
+        QCoreApplication::sendPostedEvents(this, ProbeEvent::kind());
+    }
+    std::vector<qint64> delaysUs() const { return m_delaysUs; }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() != ProbeEvent::kind()) return QObject::event(e);
+        m_delaysUs.push_back((monotonicNs() - static_cast<ProbeEvent*>(e)->postedNs) / 1000);
+        return true;
+    }
+
+private:
+    std::thread m_thread;
+    std::atomic<bool> m_running{false};
+    std::vector<qint64> m_delaysUs;
+};
+
+struct Run {
+    qint64 ms = 0;
+    qint64 cpuMs = 0;
+    long entries = 0;
+};
+
+qint64 median(std::vector<qint64> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Turns one path below root, as a tool prints it, into the entry the list maker makes of it.
+QByteArray entryOf(QByteArrayView path, QByteArrayView root) {
+    if (path.endsWith('\n')) path.chop(1);
+    if (path.startsWith(root)) path = path.sliced(root.size());
+    while (path.startsWith('/')) path = path.sliced(1);
+    const qsizetype slash = path.lastIndexOf('/');
+    QByteArray entry = (slash < 0 ? path : path.sliced(slash + 1)).toByteArray();
+    entry += "@c:\\";
+    if (slash > 0) entry += path.first(slash).toByteArray().replace('/', '\\');
+    return entry;
+}
+
+// Runs a tool, converts what it lists into entries and sorts them as the list does, all on the clock.
+Run runTool(const QString& program, const QStringList& args, const QByteArray& root) {
+    const qint64 cpuBefore = childCpuMs() + cpuMs();
     QElapsedTimer clock;
     clock.start();
-    find.start("find", args);
-    sort.start("sort", {});
-    find.waitForFinished(-1);
-    sort.waitForFinished(-1);
-    const qint64 ms = clock.elapsed();
-    return {ms, static_cast<long>(sort.readAllStandardOutput().count('\n'))};
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::SeparateChannels);
+    tool.setStandardErrorFile(QProcess::nullDevice());
+    tool.start(program, args);
+    tool.waitForFinished(-1);
+    const QByteArray out = tool.readAllStandardOutput();
+    std::vector<QByteArray> entries;
+    for (qsizetype from = 0; from < out.size();) {
+        qsizetype to = out.indexOf('\n', from);
+        if (to < 0) to = out.size();
+        if (to > from) entries.push_back(entryOf(QByteArrayView(out).sliced(from, to - from), root));
+        from = to + 1;
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const QByteArray& a, const QByteArray& b) {
+        return SortedStrings::compare(a, b) < 0;
+    });
+    Run run;
+    run.ms = clock.elapsed();
+    run.cpuMs = childCpuMs() + cpuMs() - cpuBefore;
+    run.entries = long(entries.size());
+    return run;
+}
+
+struct Tool {
+    QString name;
+    QString program;
+    QStringList args;
+    std::vector<Run> runs;
+};
+
+// find and bfs take the same expression: regular files (or links to them) matching without regard to case,
+// hidden folders and files left out, as the file box lists them.
+QStringList findArgs(const QString& dir, const QStringList& patterns) {
+    QStringList args{dir,     "-mindepth", "1",  "-name",  ".*", "-prune", "-o", "(",
+                     "-type", "f",         "-o", "-xtype", "f",  ")",      "("};
+    for (int i = 0; i < patterns.size(); ++i) {
+        if (i > 0) args << "-o";
+        args << "-iname" << patterns[i];
+    }
+    args << ")"
+         << "-print";
+    return args;
+}
+
+std::vector<Tool> referenceTools(const QString& dir, const QString& pattern) {
+    QStringList patterns;
+    for (const QString& part : pattern.split(';', Qt::SkipEmptyParts)) patterns << part.trimmed();
+    std::vector<Tool> tools;
+    if (!QStandardPaths::findExecutable("find").isEmpty())
+        tools.push_back({"find", "find", findArgs(dir, patterns), {}});
+    if (!QStandardPaths::findExecutable("bfs").isEmpty())
+        tools.push_back({"bfs", "bfs", findArgs(dir, patterns), {}});
+    for (const QString fd : {"fd", "fdfind"}) {
+        if (QStandardPaths::findExecutable(fd).isEmpty()) continue;
+        // fd skips hidden entries itself; --no-ignore so that no ignore file hides anything.
+        const QString glob = patterns.size() == 1 ? patterns[0] : "{" + patterns.join(',') + "}";
+        const QStringList common{"--glob", "--ignore-case", "--no-ignore", "--type", "f", glob, dir};
+        tools.push_back({"fd", fd, common, {}});
+        tools.push_back({"fd -j1", fd, QStringList{"-j1"} + common, {}});
+        break;
+    }
+    return tools;
+}
+
+void printDelays(const char* what, std::vector<qint64> us) {
+    if (us.empty()) {
+        std::printf("%-22s no probes\n", what);
+        return;
+    }
+    std::sort(us.begin(), us.end());
+    auto at = [&](double q) { return us[std::min(us.size() - 1, size_t(q * double(us.size())))] / 1000.0; };
+    std::printf("%-22s %zu probes: median %.1f ms, 99%% %.1f ms, longest %.1f ms\n", what, us.size(), at(0.5),
+                at(0.99), us.back() / 1000.0);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: search_bench DIR PATTERN [--dump FILE]\n");
+        std::fprintf(stderr,
+                     "usage: search_bench DIR PATTERN [--dump FILE] [--show] [--accessible] [--runs N]\n");
         return 2;
     }
     const QByteArray dir = argv[1];
     const QString pattern = QString::fromLocal8Bit(argv[2]);
-    const QString dump = argc > 4 && QByteArray(argv[3]) == "--dump" ? QString::fromLocal8Bit(argv[4]) : QString();
+    QString dump;
+    bool show = false, accessible = false;
+    int runs = 3;
+    for (int i = 3; i < argc; ++i) {
+        const QByteArray arg = argv[i];
+        if (arg == "--dump" && i + 1 < argc) {
+            dump = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == "--show") {
+            show = true;
+        } else if (arg == "--accessible") {
+            accessible = true;
+        } else if (arg == "--runs" && i + 1 < argc) {
+            runs = std::max(1, std::atoi(argv[++i]));
+        } else {
+            std::fprintf(stderr, "search_bench: unknown option %s\n", arg.constData());
+            return 2;
+        }
+    }
     qputenv("DRIVE_C", dir);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!show && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
 
     QApplication app(argc, argv);
+    if (accessible) QAccessible::setActive(true);
     frmCorvanta window;
     window.start();
+    if (show) {
+        window.setGeometry(app.primaryScreen()->availableGeometry());
+        window.show();
+    } else {
+        // Offscreen the window still lays out and paints, at the size of a common screen.
+        window.resize(1920, 1080);
+        window.show();
+    }
     QCoreApplication::processEvents();
     if (!window.Dir1->setPath("c:\\")) {
         std::fprintf(stderr, "cannot open %s\n", dir.constData());
@@ -75,58 +255,117 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     const long emptyKiB = residentKiB();
 
-    constexpr int kRuns = 3;
-    std::vector<qint64> searchRuns, referenceRuns;
+    std::vector<Tool> tools = referenceTools(QString::fromLocal8Bit(dir), pattern);
+    std::vector<Run> searches;
+    std::vector<qint64> probeDelays;
     long fullKiB = 0;
-    App::YieldStats yields;
-    Reference reference{};
-    for (int run = 0; run < kRuns; ++run) {
+    qint64 publishes = 0, rowsPainted = 0;
+    Probe probe;
+    for (int run = 0; run < runs; ++run) {
         // Both boxes back at the top: a second search would otherwise start from where the first ended.
         window.Dir1->setPath("c:\\");
         window.File1->setPath("c:\\");
-        App::resetYieldStats();
+        window.List1->clear();
+        window.List1->catchUp();
+        QCoreApplication::processEvents();
+        window.List1->resetWork();
+        const qint64 cpuBefore = cpuMs();
+        probe.start();
         QElapsedTimer clock;
         clock.start();
         window.btnSearch->click();  // returns when the search has ended
-        searchRuns.push_back(clock.elapsed());
+        window.List1->catchUp();
+        window.List1->viewport()->repaint();
+        Run search;
+        search.ms = clock.elapsed();
+        search.cpuMs = cpuMs() - cpuBefore;
+        search.entries = window.List1->shownCount();
+        probe.stop();
+        searches.push_back(search);
+        const std::vector<qint64> delays = probe.delaysUs();
+        probeDelays.insert(probeDelays.end(), delays.begin(), delays.end());
+        publishes += window.List1->work().publishes;
+        rowsPainted += window.List1->work().rowsPainted;
         if (window.btnSearch->caption() != "Search") {
             std::fprintf(stderr, "search did not end\n");
             return 1;
         }
         if (run == 0) fullKiB = residentKiB();
-        const App::YieldStats these = App::yieldStats();
-        if (these.longestGapNs > yields.longestGapNs) yields = these;
-        reference = findAndSort(QString::fromLocal8Bit(dir), pattern);
-        referenceRuns.push_back(reference.ms);
+        for (Tool& tool : tools) tool.runs.push_back(runTool(tool.program, tool.args, dir));
     }
-    std::sort(searchRuns.begin(), searchRuns.end());
-    std::sort(referenceRuns.begin(), referenceRuns.end());
-    const qint64 searchMs = searchRuns[kRuns / 2];
-    reference.ms = referenceRuns[kRuns / 2];
 
     qint64 textBytes = 0;
     window.List1->items().forEach([&](QByteArrayView utf8) { textBytes += utf8.size(); });
     if (!dump.isEmpty()) {
         QFile out(dump);
-        if (!out.open(QIODevice::WriteOnly)) return 1;
+        bool written = out.open(QIODevice::WriteOnly);
         window.List1->items().forEach([&](QByteArrayView utf8) {
-            out.write(utf8.data(), utf8.size());
-            out.write("\n", 1);
+            written =
+                written && out.write(utf8.data(), utf8.size()) == utf8.size() && out.write("\n", 1) == 1;
         });
+        written = written && out.flush();
+        if (!written) {
+            std::fprintf(stderr, "search_bench: cannot write %s: %s\n", qPrintable(dump),
+                         qPrintable(out.errorString()));
+            return 1;
+        }
     }
 
-    std::printf("entries            %d (find: %ld)\n", window.List1->count(), reference.lines);
-    std::printf("search             %lld ms (median of %lld, %lld, %lld)\n", static_cast<long long>(searchMs),
-                static_cast<long long>(searchRuns[0]), static_cast<long long>(searchRuns[1]),
-                static_cast<long long>(searchRuns[2]));
-    std::printf("find + sort        %lld ms (median of %lld, %lld, %lld)\n", static_cast<long long>(reference.ms),
-                static_cast<long long>(referenceRuns[0]), static_cast<long long>(referenceRuns[1]),
-                static_cast<long long>(referenceRuns[2]));
-    std::printf("ratio              %.2f\n", reference.ms > 0 ? double(searchMs) / double(reference.ms) : 0.0);
-    std::printf("yields             %lld calls, %lld event passes, longest gap %.1f ms\n",
-                static_cast<long long>(yields.calls), static_cast<long long>(yields.passes),
-                yields.longestGapNs / 1e6);
-    std::printf("memory (1st run)    %ld KiB more for %lld KiB of entry text (%.2fx)\n", fullKiB - emptyKiB,
-                static_cast<long long>(textBytes / 1024), textBytes > 0 ? (fullKiB - emptyKiB) * 1024.0 / textBytes : 0.0);
-    return 0;
+    auto ms = [](const std::vector<Run>& r, qint64 Run::*field) {
+        std::vector<qint64> v;
+        for (const Run& x : r) v.push_back(x.*field);
+        return median(v);
+    };
+    auto list = [](const std::vector<Run>& r) {
+        std::string s;
+        for (const Run& x : r) s += (s.empty() ? "" : ", ") + std::to_string(x.ms);
+        return s;
+    };
+    const qint64 searchMs = ms(searches, &Run::ms);
+    std::printf("tree               %s, pattern %s, %s%s, %d runs alternating, medians\n", dir.constData(),
+                qPrintable(pattern), show ? "on the display" : "offscreen 1920x1080",
+                accessible ? ", accessibility on" : "", runs);
+    std::printf("%-18s %8s %8s %9s  %s\n", "", "wall ms", "cpu ms", "entries", "runs (wall ms)");
+    std::printf("%-18s %8lld %8lld %9ld  %s\n", "search", (long long)searchMs,
+                (long long)ms(searches, &Run::cpuMs), searches.back().entries, list(searches).c_str());
+    bool countsAgree = true;
+    for (const Tool& tool : tools) {
+        const long entries = tool.runs.back().entries;
+        countsAgree = countsAgree && entries == searches.back().entries;
+        std::printf("%-18s %8lld %8lld %9ld  %s%s\n", qPrintable(tool.name + " + sort"),
+                    (long long)ms(tool.runs, &Run::ms), (long long)ms(tool.runs, &Run::cpuMs), entries,
+                    list(tool.runs).c_str(), entries == searches.back().entries ? "" : "  COUNT DIFFERS");
+    }
+    for (const Tool& tool : tools) {
+        const qint64 ref = ms(tool.runs, &Run::ms);
+        std::printf("ratio to %-9s %8.2f\n", qPrintable(tool.name),
+                    ref > 0 ? double(searchMs) / double(ref) : 0.0);
+    }
+    printDelays("responsiveness", probeDelays);
+    std::printf("view work          %lld publishes, %lld rows painted (all runs)\n", (long long)publishes,
+                (long long)rowsPainted);
+    std::printf(
+        "memory (1st run)   %ld KiB more, after the view caught up, for %lld KiB of entry text (%.2fx)\n",
+        fullKiB - emptyKiB, static_cast<long long>(textBytes / 1024),
+        textBytes > 0 ? (fullKiB - emptyKiB) * 1024.0 / double(textBytes) : 0.0);
+
+    if (accessible) {
+        // Every row read back and one selected, as a screen reader would.
+        QElapsedTimer clock;
+        clock.start();
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(window.List1);
+        long readable = 0;
+        for (int i = 0; box && i < box->childCount(); ++i) {
+            QAccessibleInterface* row = box->child(i);
+            readable += row && !row->text(QAccessible::Name).isEmpty() ? 1 : 0;
+        }
+        const bool selectable = box && box->tableInterface() && box->childCount() > 0 &&
+                                box->tableInterface()->selectRow(box->childCount() - 1) &&
+                                window.List1->isSelected(box->childCount() - 1);
+        std::printf("accessibility      %ld of %d rows read back in %lld ms; last row %s\n", readable,
+                    window.List1->count(), static_cast<long long>(clock.elapsed()),
+                    selectable ? "selected through it" : "NOT SELECTABLE");
+        countsAgree = countsAgree && readable == window.List1->count() && selectable;
+    }
+    return countsAgree ? 0 : 1;
 }
