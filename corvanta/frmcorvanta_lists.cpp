@@ -41,22 +41,21 @@ void frmCorvanta::File1_RightClick() {
 void frmCorvanta::File1_DblClick() {
     const QString name = File1->fileName();
     if (name.right(4).toLower() != u".txt") return;
-    if (MessageBox::show(this, QStringLiteral("Load ") + name + QStringLiteral(" into list?"), MessageBox::YesNo) !=
-        MessageBox::AnswerYes) {
+    if (MessageBox::show(this, QStringLiteral("Load ") + name + QStringLiteral(" into list?"),
+                         MessageBox::YesNo) != MessageBox::AnswerYes) {
         return;
     }
     const QString folder = File1->path();
     const QString path = folder.endsWith(u'\\') ? folder + name : folder + u'\\' + name;
-    // Read before clearing: a file that cannot be read must not cost the user the list they had.
-    QStringList lines;
+    // Read before clearing: a file that cannot be read must not cost the user the list they had. The lines go
+    // straight into the packed store, so a large file costs little more than its own size.
+    SortedStrings loaded;
     try {
-        lines = ListIO::read(path);
+        ListIO::forEachLine(path, [&](QByteArrayView line) { loaded.insertUtf8(line); });
     } catch (const Failure& failure) {
         MessageBox::show(this, failure.description());
         return;
     }
-    SortedStrings loaded;
-    for (const QString& line : lines) loaded.insert(line);
     List1->clear();
     List1->addAll(std::move(loaded));
 }
