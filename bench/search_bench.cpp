@@ -1,7 +1,9 @@
 // Times the list maker's folder search against find, bfs and fd: search_bench DIR PATTERN [options]
 //   --dump FILE     write the list's entries to FILE, one a line
 //   --show          run on the real display (DISPLAY) with the window at the screen's size, not offscreen
-//   --accessible    switch accessibility on, as a screen reader would; then read every row back through it
+//   --accessible    switch accessibility on in the program, as a screen reader's bridge would (on a display,
+//                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 with a session bus does it through the real bridge);
+//                   while it is on, every row is read back through it at the end and one selected
 //   --runs N        runs of each side (default 3), alternating, reported as medians
 // Maps c: to DIR, runs the real main window from "c:\", presses Search and stops the clock when the search
 // has ended and its last entry is in the view (published and painted). Each reference tool's output is
@@ -349,7 +351,8 @@ int main(int argc, char** argv) {
         fullKiB - emptyKiB, static_cast<long long>(textBytes / 1024),
         textBytes > 0 ? (fullKiB - emptyKiB) * 1024.0 / double(textBytes) : 0.0);
 
-    if (accessible) {
+    std::printf("accessibility      %s\n", QAccessible::isActive() ? "active" : "not active");
+    if (QAccessible::isActive()) {
         // Every row read back and one selected, as a screen reader would.
         QElapsedTimer clock;
         clock.start();
