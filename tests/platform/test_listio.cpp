@@ -16,6 +16,7 @@
 
 #include "common/failure.h"
 #include "common/listfile.h"
+#include "common/sortedstrings.h"
 #include "platform/listio.h"
 #include "testutils.h"
 
@@ -93,6 +94,43 @@ TEST_F(ListIOTest, ReadsInPiecesAsTheWholeFileReads) {
         EXPECT_EQ(linesOf(path), expected);
     }
     EXPECT_EQ(ListIO::read("c:\\windows-1252-at-end.txt").first(), u"cafÃ©"_qs);
+}
+
+long peakKiB() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return 0;
+}
+
+// Reading a list into the sorted store, as the list maker's load does, costs at most about twice the file's
+// size at its peak (a whole-file read into strings took six times). In a child, whose peak is its own.
+TEST_F(ListIOTest, ReadingIntoTheStoreCostsLittleMoreThanTheFile) {
+    const qint64 size = 48 << 20;
+    {
+        QFile file(m_box.file("big.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray piece;
+        for (qint64 n = 0, written = 0; written < size; ++n) {
+            piece += "track" + QByteArray::number(n).rightJustified(9, '0') + ".wav@c:\\music\r\n";
+            if (piece.size() >= (1 << 20) || written + piece.size() >= size) {
+                ASSERT_EQ(file.write(piece), piece.size());
+                written += piece.size();
+                piece.clear();
+            }
+        }
+    }
+    const int status = statusOfChild([&] {
+        const long before = peakKiB();
+        SortedStrings store;
+        ListIO::forEachLine("c:\\big.txt", [&](QByteArrayView line) { store.insertUtf8(line); });
+        const double grown = (peakKiB() - before) * 1024.0 / double(size);
+        std::fprintf(stderr, "peak grew by %.2f x the file size\n", grown);
+        return store.count() > 0 && grown <= 2.0 ? 0 : 1;
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 TEST_F(ListIOTest, OnlyRegularFilesAreReadAndNothingWaits) {
