@@ -1,7 +1,7 @@
 // Times the colour-keyed drawing of a SIZE x SIZE picture, a tenth of it white, onto a picture box of the
 // same size, against one plain copy of the same pixels (rows copied with memcpy into an image made
 // beforehand) and QImage::copy; and, for reference, Qt decoding that picture from a BMP file. draw_bench
-// [SIZE] [RUNS]   (defaults 4096 and 9; times are medians)
+// [SIZE] [RUNS]   (defaults 4096 and 15; times are medians)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImageReader>
@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "platform/picturebox.h"
@@ -18,25 +19,37 @@
 
 namespace {
 
-template <typename F>
-double medianMs(int runs, F&& f) {
-    f();  // warm: pages touched, caches filled
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        f();
-        times.push_back(clock.nsecsElapsed() / 1e6);
-    }
+double median(std::vector<double> times) {
     std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
     return times[times.size() / 2];
+}
+
+template <typename F>
+double timeMs(F&& f) {
+    QElapsedTimer clock;
+    clock.start();
+    f();
+    return clock.nsecsElapsed() / 1e6;
+}
+
+// Medians of the two, run in turns so that both see the same load from the rest of the machine.
+template <typename F, typename G>
+std::pair<double, double> medianMs(int runs, F&& f, G&& g) {
+    f();  // warm: pages touched, caches filled
+    g();
+    std::vector<double> first, second;
+    for (int i = 0; i < runs; ++i) {
+        first.push_back(timeMs(f));
+        second.push_back(timeMs(g));
+    }
+    return {median(first), median(second)};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const int size = argc > 1 ? std::atoi(argv[1]) : 4096;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
     if (size <= 0) {
         std::fprintf(stderr, "usage: draw_bench [SIZE] [RUNS]\n");
         return 2;
@@ -59,14 +72,17 @@ int main(int argc, char** argv) {
     stage.setBackColor(0x00336699);
     stage.surface();  // built once, as a step's first drawing does
 
-    const double draw = medianMs(runs, [&] { QUORVEL1::DrawTransparent(&stage, picture, 0, 0, 0x00FFFFFF); });
     QImage target(size, size, QImage::Format_RGB32);
     target.fill(0);
-    const double copy = medianMs(runs, [&] {
-        for (int y = 0; y < size; ++y)
-            std::memcpy(target.scanLine(y), picture.constScanLine(y), picture.bytesPerLine());
-    });
-    const double qtCopy = medianMs(runs, [&] { target = picture.copy(); });
+    const auto [draw, copy] = medianMs(
+        runs, [&] { QUORVEL1::DrawTransparent(&stage, picture, 0, 0, 0x00FFFFFF); },
+        [&] {
+            for (int y = 0; y < size; ++y)
+                std::memcpy(target.scanLine(y), picture.constScanLine(y), picture.bytesPerLine());
+        });
+    const double qtCopy = medianMs(
+                              std::min(runs, 5), [&] { target = picture.copy(); }, [] {})
+                              .first;
 
     // Drawn where not white, the background where white.
     const QImage shown = stage.image();
@@ -87,11 +103,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(bmp));
         return 1;
     }
-    const double decode = medianMs(std::min(runs, 5), [&] {
+    const auto decodeOnce = [&] {
         QImageReader reader(bmp);
         reader.setAllocationLimit(1024);
         if (reader.read().isNull()) std::fprintf(stderr, "decoding failed\n");
-    });
+    };
+    const double decode = medianMs(std::min(runs, 5), decodeOnce, [] {}).first;
 
     std::printf("%d x %d, 32-bit, median of %d runs\n", size, size, runs);
     std::printf("%-36s %8.2f ms\n", "keyed drawing (DrawTransparent)", draw);
