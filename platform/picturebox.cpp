@@ -24,9 +24,11 @@ constexpr int allocationLimitMiB = 1024;
 constexpr int blindAllocationLimitMiB = 512;
 
 QImage readPicture(const QByteArray& linuxPath) {
-    // Non-blocking, so that opening a FIFO does not wait for a writer; what is not a regular file is refused
-    // before anything is read from it. /proc and /sys files call themselves empty, and so does a file that
-    // holds no picture.
+    // Devices and FIFOs are not even opened (opening some has effects of its own); the check is made again on
+    // what was opened, non-blocking so that a FIFO put in the file's place does not wait for a writer. /proc
+    // and /sys files call themselves empty, and so does a file that holds no picture.
+    struct stat named {};
+    if (::stat(linuxPath.constData(), &named) != 0 || !S_ISREG(named.st_mode)) return {};
     const int fd = ::open(linuxPath.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return {};
     struct stat info {};
