@@ -114,6 +114,16 @@ TEST(PictureBox, LoadsEachFormatByContentAsThirtyTwoBits) {
         const QRgb got = pic.picture().pixelColor(5, 5).rgba();
         EXPECT_TRUE(near(got, expected, c.tolerance)) << std::hex << got << " for " << expected;
     }
+    // Qt writes no GIF: a 1 x 1 GIF of one transparent pixel, by hand.
+    writeFile(box.file("transparent-gif.bmp"),
+              QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+                         "!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01"
+                         "\x00\x00\x02\x02\x44\x01\x00;",
+                         43));
+    ASSERT_TRUE(pic.loadPicture("c:\\transparent-gif.bmp"));
+    EXPECT_EQ(pic.size(), QSize(1, 1));
+    EXPECT_EQ(pic.picture().format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(qAlpha(pic.picture().pixel(0, 0)), 0);
 }
 
 // Whatever cannot be read as a picture of a size that can be held returns false and leaves the picture, the
