@@ -52,9 +52,10 @@ private:
 class SoundFile {
 public:
     explicit SoundFile(const QByteArray& path) {
-        if (path.isEmpty()) return;
-        m_fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        // stat first, so that a device is never opened (opening some has side effects).
         struct stat st {};
+        if (path.isEmpty() || stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+        m_fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (m_fd < 0 || fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             reset();
             return;
