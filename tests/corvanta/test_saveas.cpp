@@ -151,3 +151,24 @@ TEST_F(SaveAsTest, WindowOpensFreshAndKeepsItsChoiceOnlyAfterASave) {
     });
     withOptions([](frmSaveAs& options) { EXPECT_TRUE(options.Option1[0]->isChecked()); });
 }
+
+TEST_F(SaveAsTest, EnterPressesTheFocusedButtonElseSave) {
+    m_window->List2->addItem("a@c:\\");
+    withOptions([&](frmSaveAs& options) {
+        // The client area, not the frame, stands at its place.
+        EXPECT_EQ(options.geometry(), QRect(Twips::toPixels(1716), Twips::toPixels(1620), Twips::toPixels(4860),
+                                            Twips::toPixels(4200)));
+        options.btnCancel->setFocus();
+        QTest::keyClick(options.btnCancel, Qt::Key_Return);
+        EXPECT_TRUE(options.isUnloaded());
+    });
+    EXPECT_FALSE(QFile::exists(m_box.file("out.txt")));
+
+    m_chosen = "c:\\out.txt";
+    withOptions([&](frmSaveAs& options) {
+        QTest::mouseClick(options.Option1[3], Qt::LeftButton);
+        QTest::keyClick(options.Option1[3], Qt::Key_Return);
+        EXPECT_FALSE(options.isVisible());
+    });
+    EXPECT_EQ(readFile(m_box.file("out.txt")), QByteArray("a@c:\\\r\n"));
+}
