@@ -2,6 +2,8 @@
 
 #include "common/listentry.h"
 
+#include <vector>
+
 void AddFolderFiles(WalkHost& host) {
     if (!host.isSearching()) return;
     const int n = host.fileCount();
@@ -12,19 +14,21 @@ void AddFolderFiles(WalkHost& host) {
 
 void WalkFolders(WalkHost& host) {
     if (!host.isSearching()) return;
-    // The count is taken once: the box stands in other folders while the loop runs.
+    // The subfolders as they are now, taken once: the box stands in other folders while the loop runs, and a
+    // folder made or removed meanwhile must not shift which folder item i names.
     const int n = host.dirCount();
-    const QString here = host.dirPath();
+    std::vector<QString> subfolders;
+    subfolders.reserve(n);
     for (int i = 0; i < n; ++i) {
+        // Links to folders are shown for browsing but not walked into: a link loop would never end.
+        if (!host.dirItemIsLink(i)) subfolders.push_back(host.dirItem(i));
+    }
+    for (const QString& subfolder : subfolders) {
         // After a stop the rest of the loop would only wander through unrelated folders; each open level
         // still moves up below, so the boxes end where a finished search leaves them.
         if (!host.isSearching()) break;
-        // The box comes back here after each subfolder, unless the user browsed during a yield or a folder
-        // above could not be reopened; item i must be this folder's, not another's.
-        if (host.dirPath() != here && !host.setDirPath(here)) break;
-        if (host.dirItemIsLink(i)) continue;
-        // A folder that cannot be opened is skipped: going on would walk the current folder again, forever.
-        if (!host.setDirPath(host.dirItem(i))) continue;
+        // A folder that vanished or cannot be opened is skipped: going on would walk the current folder again.
+        if (!host.setDirPath(subfolder)) continue;
         host.setFilePath(host.dirPath());
         WalkFolders(host);
     }

@@ -13,5 +13,9 @@ public:
     void setDrive(const QString& drive);
 
 signals:
+    // A different drive was chosen.
     void changed();
+
+private:
+    int m_shown = -1;
 };

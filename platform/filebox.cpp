@@ -28,10 +28,11 @@ bool FileBox::setPath(const QString& drivePath) {
     // The directory box has usually just read this folder.
     auto listing = FolderReader::read(*linuxPath, kTrustedReadMs);
     if (!listing) return false;
+    const bool moved = *normal != m_path;
     m_path = *normal;
     m_listing = std::move(listing);
     refilter();
-    emit pathChanged();
+    if (moved) emit pathChanged();
     return true;
 }
 

@@ -15,7 +15,8 @@ public:
 
     // A drive path; a drive root ends in "\", other folders do not.
     QString path() const { return m_path; }
-    // Shows the folder's files and raises pathChanged, also when it already showed that folder.
+    // Shows the folder's files (read afresh when it already showed that folder) and raises pathChanged when
+    // the folder is another one.
     // False, and nothing changes, when the folder cannot be opened.
     bool setPath(const QString& drivePath);
 

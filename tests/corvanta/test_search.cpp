@@ -128,6 +128,11 @@ TEST(DriveBoxTest, ADriveThatIsNotReadyLeavesTheBoxes) {
         w.Drive1->setDrive("c:");
         EXPECT_EQ(w.Dir1->path(), "c:\\");
         EXPECT_EQ(w.File1->path(), "c:\\");
+        // Choosing the drive already shown is no change: the boxes stay in their folder.
+        ASSERT_TRUE(w.Dir1->setPath("c:\\sub"));
+        emit w.Drive1->activated(w.Drive1->currentIndex());
+        EXPECT_EQ(w.Dir1->path(), "c:\\sub");
+        EXPECT_EQ(w.File1->path(), "c:\\sub");
     }
     App::setEndHandlerForTesting(nullptr);
     qunsetenv("DRIVE_Y");
@@ -166,6 +171,17 @@ TEST_F(SearchTest, SecondSearchStartsFromWhereTheFirstLeftTheBoxes) {
     search("*.wav");
     EXPECT_EQ(itemsOf(w.List1), (QStringList{"b.wav@c:\\music", "c.WAV@c:\\music\\deep", "c.WAV@c:\\music\\deep",
                                              "d.wav@c:\\empty\\sub"}));
+}
+
+// The folder the file box already shows is collected once: the file box reports only a move to another folder.
+TEST_F(SearchTest, RepeatedSearchListsEachFolderOnce) {
+    frmCorvanta& w = *m_window;
+    startAt("c:\\empty\\sub");  // its parent's first subfolder, with none of its own
+    search("*.wav");
+    EXPECT_EQ(itemsOf(w.List1), QStringList{"d.wav@c:\\empty\\sub"});
+    EXPECT_EQ(w.Dir1->path(), "c:\\empty");
+    search("*.wav");
+    EXPECT_EQ(itemsOf(w.List1), QStringList{"d.wav@c:\\empty\\sub"});
 }
 
 TEST_F(SearchTest, StopKeepsWhatWasFound) {

@@ -6,6 +6,11 @@
 
 #include "guards.h"
 
+#include <ostream>
+
+// Test failures show texts as text.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 // A temporary folder filled from relative paths; a path ending in "/" is a folder, others are files holding
 // their own name.
 class SandBox {
