@@ -5,10 +5,12 @@
 #include <QElapsedTimer>
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <list>
 
 namespace FolderReader {
@@ -39,9 +41,44 @@ struct KernelDirent {
     char name[1];
 };
 
+// Opens a folder by a path of any length. The kernel takes at most PATH_MAX bytes in one call, and folders
+// nest deeper than that; a longer path is opened a piece at a time, each piece relative to the folder
+// before it, as find does.
+int openFolder(const QByteArray& path, int flags) {
+    if (path.size() < PATH_MAX) return open(path.constData(), flags);
+    int at = AT_FDCWD;
+    qsizetype start = 0;
+    while (path.size() - start >= PATH_MAX) {
+        const qsizetype cut = path.lastIndexOf('/', start + PATH_MAX - 1);
+        if (cut < start) {
+            if (at != AT_FDCWD) close(at);
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        const QByteArray piece = cut == 0 ? QByteArray("/") : path.mid(start, cut - start);
+        const int next = openat(at, piece.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (at != AT_FDCWD) close(at);
+        if (next < 0) return -1;
+        at = next;
+        start = cut + 1;
+    }
+    const int fd = openat(at, path.constData() + start, flags);
+    close(at);
+    return fd;
+}
+
+bool statFolder(const QByteArray& path, struct stat* st) {
+    if (path.size() < PATH_MAX) return stat(path.constData(), st) == 0;
+    const int fd = openFolder(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = fstat(fd, st) == 0;
+    close(fd);
+    return ok;
+}
+
 std::shared_ptr<FolderListing> readFolder(const QByteArray& linuxPath) {
     if (denyHook() && denyHook()(linuxPath)) return nullptr;
-    const int fd = open(linuxPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = openFolder(linuxPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     auto listing = std::make_shared<FolderListing>();
     listing->readAtMs = nowMs();
@@ -152,7 +189,7 @@ std::shared_ptr<const FolderListing> read(const QByteArray& linuxPath, int trust
 bool isCurrent(const FolderListing& listing, const QByteArray& linuxPath) {
     if (denyHook() && denyHook()(linuxPath)) return false;
     struct stat st;
-    return stat(linuxPath.constData(), &st) == 0 && S_ISDIR(st.st_mode) && sameTime(st.st_mtim, listing.modified);
+    return statFolder(linuxPath, &st) && S_ISDIR(st.st_mode) && sameTime(st.st_mtim, listing.modified);
 }
 
 void setDenyForTesting(std::function<bool(const QByteArray&)> deny) { denyHook() = std::move(deny); }

@@ -11,7 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstring>
 
 namespace {
 
@@ -171,6 +176,62 @@ TEST_F(SearchTest, SecondSearchStartsFromWhereTheFirstLeftTheBoxes) {
     search("*.wav");
     EXPECT_EQ(itemsOf(w.List1), (QStringList{"b.wav@c:\\music", "c.WAV@c:\\music\\deep", "c.WAV@c:\\music\\deep",
                                              "d.wav@c:\\empty\\sub"}));
+}
+
+namespace {
+
+// Folders nested deeper than Linux takes a path in one call (4,096 bytes), made and removed relative to each
+// parent, since no whole path reaches the bottom. Returns the number of levels.
+int makeDeepTree(const QByteArray& top, const QByteArray& name, int levels, const char* bottomFile) {
+    int fd = open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < levels && fd >= 0; ++i) {
+        mkdirat(fd, name.constData(), 0700);
+        const int next = openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(fd);
+        fd = next;
+    }
+    if (fd < 0) return 0;
+    close(openat(fd, bottomFile, O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+    close(fd);
+    return levels;
+}
+
+void removeTree(int parent, const char* name) {
+    const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd >= 0) {
+        if (DIR* dir = fdopendir(dup(fd))) {
+            while (dirent* entry = readdir(dir)) {
+                if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
+                if (entry->d_type == DT_DIR) {
+                    removeTree(fd, entry->d_name);
+                } else {
+                    unlinkat(fd, entry->d_name, 0);
+                }
+            }
+            closedir(dir);
+        }
+        close(fd);
+    }
+    unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+}  // namespace
+
+// A search finds every file find finds, however deep.
+TEST_F(SearchTest, FindsFilesBelowTheLongestLinuxPath) {
+    frmCorvanta& w = *m_window;
+    const QByteArray top = QFile::encodeName(m_box.path());
+    const QByteArray name(200, 'n');
+    const int levels = makeDeepTree(top + "/music", name, 30, "bottom.wav");  // over 6,000 bytes
+    ASSERT_EQ(levels, 30);
+    startAt("c:\\music");
+    search("*.wav");
+    const QString bottom = "bottom.wav@c:\\music" + QString("\\" + QString(name)).repeated(levels);
+    EXPECT_TRUE(itemsOf(w.List1).contains(bottom)) << itemsOf(w.List1).size();
+    EXPECT_EQ(w.List1->count(), 3);  // b.wav, c.WAV and the bottom one
+    const int musicFd = open((top + "/music").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    removeTree(musicFd, name.constData());
+    close(musicFd);
 }
 
 // The folder the file box already shows is collected once: the file box reports only a move to another folder.
