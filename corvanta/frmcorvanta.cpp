@@ -2,13 +2,13 @@
 
 #include "platform/app.h"
 #include "platform/drivemap.h"
+#include "platform/fixedwindow.h"
 #include "platform/fonts.h"
 #include "platform/twips.h"
 
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
-#include <QScreen>
 
 namespace {
 
@@ -20,8 +20,7 @@ QString countCaption(int list, int count) {
 }  // namespace
 
 frmCorvanta::frmCorvanta(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint) {
+    : QWidget(parent, FixedWindow::flags()) {
     App::setTitle(QStringLiteral("PERNOVIK"));
     setFont(namedFont({QStringLiteral("MS Sans Serif")}, 7.8));
     Twips::setClientSize(this, 10620, 9108);
@@ -99,11 +98,7 @@ void frmCorvanta::connectEvents() {
     Timer1->start();
 }
 
-void frmCorvanta::start() {
-    // Without a window manager a maximize request does nothing; the screen's size stands in for it.
-    if (QScreen* s = screen()) setGeometry(s->availableGeometry());
-    showMaximized();
-}
+void frmCorvanta::start() { FixedWindow::showMaximized(this); }
 
 void frmCorvanta::Timer1_Timer() {
     lblList1->setCaption(countCaption(1, List1->count()));

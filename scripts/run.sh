@@ -1,10 +1,24 @@
 #!/bin/sh
-# Builds the programs and starts one of them: scripts/run.sh corvanta
+# Builds the programs and starts one of them: scripts/run.sh corvanta|quorvel [arguments]
 set -e
 cd "$(dirname "$0")/.."
-PROGRAM="${1:-corvanta}"
+usage="usage: scripts/run.sh corvanta|quorvel [arguments]"
+if [ $# -eq 0 ]; then
+    echo "$usage" >&2
+    exit 2
+fi
+PROGRAM="$1"
+shift
+case "$PROGRAM" in
+    corvanta | quorvel) ;;
+    *)
+        echo "scripts/run.sh: no program named '$PROGRAM'; the programs are corvanta and quorvel" >&2
+        echo "$usage" >&2
+        exit 2
+        ;;
+esac
 scripts/deps.sh
-cmake -S . -B build -G Ninja -DBUILD_TESTING=OFF >/dev/null
+# The same build folder as scripts/test.sh, so one command does not rebuild what the other built.
+cmake -S . -B build -G Ninja -DBUILD_TESTING=ON >/dev/null
 cmake --build build --target "$PROGRAM"
-shift 2>/dev/null || true
 exec "build/$PROGRAM/$PROGRAM" "$@"

@@ -4,6 +4,7 @@
 #include "testutils.h"
 
 #include <QFile>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -95,3 +96,15 @@ TEST_P(LayoutTest, PlacesControlsByTheFormulas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoSizes, LayoutTest, ::testing::Values(QSize(1280, 800), QSize(800, 600)));
+
+// The window opens maximized and the user cannot resize it; it still lays out for the size it has.
+TEST_F(LayoutTest, OpensMaximizedWithAFixedBorder) {
+    frmCorvanta& w = *m_window;
+    w.start();
+    QTRY_VERIFY_WITH_TIMEOUT(w.minimumSize() == w.maximumSize(), 2000);
+    EXPECT_TRUE(w.isMaximized());
+    EXPECT_EQ(w.size(), w.minimumSize());
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_NEAR(width(w.List1), 0.35 * width(&w), kSlack);
+}
