@@ -108,6 +108,9 @@ long peakKiB() {
 // Reading a list into the sorted store, as the list maker's load does, costs at most about twice the file's
 // size at its peak (a whole-file read into strings took six times). In a child, whose peak is its own.
 TEST_F(ListIOTest, ReadingIntoTheStoreCostsLittleMoreThanTheFile) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's redzones and quarantine change what memory costs";
+#endif
     const qint64 size = 48 << 20;
     {
         QFile file(m_box.file("big.txt"));
