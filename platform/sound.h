@@ -2,15 +2,15 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <functional>
 
 // Playing a sound file by path, with the flag values of the old system sound service.
 namespace Sound {
 
 enum Flags : int {
-    Sync = 0,       // return when the sound has ended; plays the default sound when the file cannot be played
-    Async = 1,      // start the sound and return at once
+    Sync = 0,   // return when the sound has ended (after one pass, whatever loops the file asks for); plays
+                // the default sound when the file cannot be played
+    Async = 1,  // start the sound and return at once
     NoDefault = 2,  // stay silent when the file cannot be played
     Loop = 8,       // repeat until the next play request (with Async)
 };
@@ -28,6 +28,8 @@ void setPlayHookForTesting(std::function<bool(const QString& drivePath, int flag
 }  // namespace Sound
 
 // The back end behind Sound::play, on SDL2_mixer, taking Linux paths. With no sound device it stays silent.
+// WAV and AIFF files are checked before the mixer sees them; a malformed one counts as a file that cannot be
+// played. Synchronous plays take WAV files only; asynchronous ones take whatever SDL2_mixer decodes.
 namespace SoundBackend {
 
 bool play(const QByteArray& linuxPath, int flags);
