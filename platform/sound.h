@@ -8,9 +8,8 @@
 namespace Sound {
 
 enum Flags : int {
-    Sync = 0,   // return when the sound has ended (after one pass, whatever loops the file asks for); plays
-                // the default sound when the file cannot be played
-    Async = 1,  // start the sound and return at once
+    Sync = 0,       // return after one pass of the sound; the default sound when the file cannot be played
+    Async = 1,      // start the sound and return at once
     NoDefault = 2,  // stay silent when the file cannot be played
     Loop = 8,       // repeat until the next play request (with Async)
 };
