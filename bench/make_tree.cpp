@@ -27,19 +27,22 @@ int main(int argc, char** argv) {
     const fs::path widePath = root / "Wide Album Collection";
     fs::create_directory(widePath);
     made.push_back(widePath);
-    static const char* words[] = {"Music", "Pictures", "Holiday", "2019", "Samples", "Drums", "Family",
-                                  "Work", "Scans", "Sound Effects", "Old", "Best Of", "Misc", "Birds"};
+    static const char* words[] = {"Music", "Pictures", "Holiday",       "2019", "Samples", "Drums", "Family",
+                                  "Work",  "Scans",    "Sound Effects", "Old",  "Best Of", "Misc",  "Birds"};
     for (long i = made.size(); i < folders; ++i) {
         fs::path parent;
         if (i < wide) {
             parent = widePath;
         } else {
             // Prefer recent folders as parents, which gives depth without one endless chain.
-            std::uniform_int_distribution<long> pick(std::max<long>(0, long(made.size()) - 400), long(made.size()) - 1);
+            std::uniform_int_distribution<long> pick(std::max<long>(0, long(made.size()) - 400),
+                                                     long(made.size()) - 1);
             parent = made[pick(random)];
-            if (std::distance(parent.begin(), parent.end()) - std::distance(root.begin(), root.end()) > 8) parent = root;
+            if (std::distance(parent.begin(), parent.end()) - std::distance(root.begin(), root.end()) > 8)
+                parent = root;
         }
-        const fs::path folder = parent / (std::string(words[random() % std::size(words)]) + " " + std::to_string(i));
+        const fs::path folder =
+            parent / (std::string(words[random() % std::size(words)]) + " " + std::to_string(i));
         fs::create_directory(folder);
         made.push_back(folder);
     }

@@ -1,15 +1,15 @@
 // Times the list maker's folder search against find, bfs and fd: search_bench DIR PATTERN [options]
 //   --dump FILE     write the list's entries to FILE, one a line
 //   --show          run on the real display (DISPLAY) with the window at the screen's size, not offscreen
-//   --accessible    switch accessibility on in the program, as a screen reader's bridge would (on a display,
-//                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 with a session bus does it through the real bridge);
-//                   while it is on, every row is read back through it at the end and one selected
+//   --read-back     read every row back through the accessibility interface at the end, and select one
 //   --runs N        runs of each side (default 3), alternating, reported as medians
 // Maps c: to DIR, runs the real main window from "c:\", presses Search and stops the clock when the search
 // has ended and its last entry is in the view (published and painted). Each reference tool's output is
-// converted to the same entries (name@c:\folder) and sorted as the list sorts, inside its clock, and must
-// come to the same count. A thread posts an event every millisecond during the search; the delay until the
-// window handles it is what a user feels, layout and painting included.
+// converted to the same entries (name@c:\folder) and sorted as the list sorts, inside its clock; off the
+// clock, count and order are checked against the list. A thread posts an event every millisecond during the
+// search; the delay until the window handles it is what a user feels, layout and painting included. The
+// accessibility bridge is on when run with --show, a session bus and QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1;
+// offscreen there is none.
 #include <sys/resource.h>
 
 #include <QAccessible>
@@ -71,11 +71,17 @@ class Probe : public QObject {
 public:
     void start() {
         m_delaysUs.clear();
+        m_longestOversleepNs = 0;
         m_running = true;
         m_thread = std::thread([this] {
+            qint64 last = monotonicNs();
             while (m_running) {
                 QCoreApplication::postEvent(this, new ProbeEvent(monotonicNs()));
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                // A thread that does nothing but sleep and wake, late by this much: the machine's own delay.
+                const qint64 now = monotonicNs();
+                m_longestOversleepNs = std::max<qint64>(m_longestOversleepNs, now - last - 1'000'000);
+                last = now;
             }
         });
     }
@@ -86,6 +92,7 @@ public:
         QCoreApplication::sendPostedEvents(this, ProbeEvent::kind());
     }
     std::vector<qint64> delaysUs() const { return m_delaysUs; }
+    qint64 longestOversleepNs() const { return m_longestOversleepNs; }
 
 protected:
     bool event(QEvent* e) override {
@@ -98,12 +105,14 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_running{false};
     std::vector<qint64> m_delaysUs;
+    qint64 m_longestOversleepNs = 0;
 };
 
 struct Run {
     qint64 ms = 0;
     qint64 cpuMs = 0;
     long entries = 0;
+    long firstDifference = -1;  // the first entry that differs from the list's, when checked
 };
 
 qint64 median(std::vector<qint64> v) {
@@ -112,43 +121,56 @@ qint64 median(std::vector<qint64> v) {
     return v[v.size() / 2];
 }
 
-// Turns one path below root, as a tool prints it, into the entry the list maker makes of it.
-QByteArray entryOf(QByteArrayView path, QByteArrayView root) {
-    if (path.endsWith('\n')) path.chop(1);
-    if (path.startsWith(root)) path = path.sliced(root.size());
-    while (path.startsWith('/')) path = path.sliced(1);
-    const qsizetype slash = path.lastIndexOf('/');
-    QByteArray entry = (slash < 0 ? path : path.sliced(slash + 1)).toByteArray();
-    entry += "@c:\\";
-    if (slash > 0) entry += path.first(slash).toByteArray().replace('/', '\\');
-    return entry;
-}
-
-// Runs a tool, converts what it lists into entries and sorts them as the list does, all on the clock.
-Run runTool(const QString& program, const QStringList& args, const QByteArray& root) {
+// Runs a tool, turns each path it lists into the entry the list maker makes of it (name@c:\folder) and sorts
+// them as the list does, all on the clock. The entries share one buffer, as the list box's waiting adds do,
+// so the reference pays no allocation per entry.
+Run runTool(const QString& program, const QStringList& args, const QByteArray& root,
+            const SortedStrings& list) {
     const qint64 cpuBefore = childCpuMs() + cpuMs();
     QElapsedTimer clock;
     clock.start();
     QProcess tool;
-    tool.setProcessChannelMode(QProcess::SeparateChannels);
     tool.setStandardErrorFile(QProcess::nullDevice());
     tool.start(program, args);
     tool.waitForFinished(-1);
     const QByteArray out = tool.readAllStandardOutput();
-    std::vector<QByteArray> entries;
+    std::string text;
+    text.reserve(size_t(out.size()) + size_t(out.count('\n')) * 4);
+    std::vector<std::pair<uint32_t, uint32_t>> at;  // offset, length in text
     for (qsizetype from = 0; from < out.size();) {
         qsizetype to = out.indexOf('\n', from);
         if (to < 0) to = out.size();
-        if (to > from) entries.push_back(entryOf(QByteArrayView(out).sliced(from, to - from), root));
+        QByteArrayView path = QByteArrayView(out).sliced(from, to - from);
         from = to + 1;
+        if (path.startsWith(root)) path = path.sliced(root.size());
+        while (path.startsWith('/')) path = path.sliced(1);
+        if (path.isEmpty()) continue;
+        const qsizetype slash = path.lastIndexOf('/');
+        const size_t start = text.size();
+        const QByteArrayView name = slash < 0 ? path : path.sliced(slash + 1);
+        text.append(name.data(), size_t(name.size()));
+        text.append("@c:\\");
+        for (qsizetype i = 0; i < slash; ++i) text.push_back(path[i] == '/' ? '\\' : path[i]);
+        at.emplace_back(uint32_t(start), uint32_t(text.size() - start));
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const QByteArray& a, const QByteArray& b) {
-        return SortedStrings::compare(a, b) < 0;
+    auto view = [&](const std::pair<uint32_t, uint32_t>& e) {
+        return QByteArrayView(text.data() + e.first, e.second);
+    };
+    std::stable_sort(at.begin(), at.end(), [&](const auto& a, const auto& b) {
+        return SortedStrings::compare(view(a), view(b)) < 0;
     });
     Run run;
     run.ms = clock.elapsed();
     run.cpuMs = childCpuMs() + cpuMs() - cpuBefore;
-    run.entries = long(entries.size());
+    run.entries = long(at.size());
+    // Off the clock: the same texts in the same order as the list?
+    long i = 0;
+    list.forEach([&](QByteArrayView entry) {
+        if (run.firstDifference < 0 && (i >= long(at.size()) || view(at[size_t(i)]) != entry))
+            run.firstDifference = i;
+        ++i;
+    });
+    if (run.firstDifference < 0 && i != long(at.size())) run.firstDifference = i;
     return run;
 }
 
@@ -209,13 +231,13 @@ void printDelays(const char* what, std::vector<qint64> us) {
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr,
-                     "usage: search_bench DIR PATTERN [--dump FILE] [--show] [--accessible] [--runs N]\n");
+                     "usage: search_bench DIR PATTERN [--dump FILE] [--show] [--read-back] [--runs N]\n");
         return 2;
     }
     const QByteArray dir = argv[1];
     const QString pattern = QString::fromLocal8Bit(argv[2]);
     QString dump;
-    bool show = false, accessible = false;
+    bool show = false, readBack = false;
     int runs = 3;
     for (int i = 3; i < argc; ++i) {
         const QByteArray arg = argv[i];
@@ -223,8 +245,8 @@ int main(int argc, char** argv) {
             dump = QString::fromLocal8Bit(argv[++i]);
         } else if (arg == "--show") {
             show = true;
-        } else if (arg == "--accessible") {
-            accessible = true;
+        } else if (arg == "--read-back") {
+            readBack = true;
         } else if (arg == "--runs" && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
         } else {
@@ -237,7 +259,6 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
 
     QApplication app(argc, argv);
-    if (accessible) QAccessible::setActive(true);
     frmCorvanta window;
     window.start();
     if (show) {
@@ -261,7 +282,7 @@ int main(int argc, char** argv) {
     std::vector<Run> searches;
     std::vector<qint64> probeDelays;
     long fullKiB = 0;
-    qint64 publishes = 0, rowsPainted = 0;
+    qint64 publishes = 0, rowsPainted = 0, longestPublishUs = 0, longestOversleepNs = 0;
     Probe probe;
     for (int run = 0; run < runs; ++run) {
         // Both boxes back at the top: a second search would otherwise start from where the first ended.
@@ -286,14 +307,17 @@ int main(int argc, char** argv) {
         searches.push_back(search);
         const std::vector<qint64> delays = probe.delaysUs();
         probeDelays.insert(probeDelays.end(), delays.begin(), delays.end());
+        longestOversleepNs = std::max(longestOversleepNs, probe.longestOversleepNs());
         publishes += window.List1->work().publishes;
+        longestPublishUs = std::max(longestPublishUs, window.List1->work().longestPublishUs);
         rowsPainted += window.List1->work().rowsPainted;
         if (window.btnSearch->caption() != "Search") {
             std::fprintf(stderr, "search did not end\n");
             return 1;
         }
         if (run == 0) fullKiB = residentKiB();
-        for (Tool& tool : tools) tool.runs.push_back(runTool(tool.program, tool.args, dir));
+        for (Tool& tool : tools)
+            tool.runs.push_back(runTool(tool.program, tool.args, dir, window.List1->items()));
     }
 
     qint64 textBytes = 0;
@@ -324,9 +348,8 @@ int main(int argc, char** argv) {
         return s;
     };
     const qint64 searchMs = ms(searches, &Run::ms);
-    std::printf("tree               %s, pattern %s, %s%s, %d runs alternating, medians\n", dir.constData(),
-                qPrintable(pattern), show ? "on the display" : "offscreen 1920x1080",
-                accessible ? ", accessibility on" : "", runs);
+    std::printf("tree               %s, pattern %s, %s, %d runs alternating, medians\n", dir.constData(),
+                qPrintable(pattern), show ? "on the display" : "offscreen 1920x1080", runs);
     std::printf("%-18s %8s %8s %9s  %s\n", "", "wall ms", "cpu ms", "entries", "runs (wall ms)");
     std::printf("%-18s %8lld %8lld %9ld  %s\n", "search", (long long)searchMs,
                 (long long)ms(searches, &Run::cpuMs), searches.back().entries, list(searches).c_str());
@@ -337,6 +360,11 @@ int main(int argc, char** argv) {
         std::printf("%-18s %8lld %8lld %9ld  %s%s\n", qPrintable(tool.name + " + sort"),
                     (long long)ms(tool.runs, &Run::ms), (long long)ms(tool.runs, &Run::cpuMs), entries,
                     list(tool.runs).c_str(), entries == searches.back().entries ? "" : "  COUNT DIFFERS");
+        if (tool.runs.back().firstDifference >= 0) {
+            std::printf("%-18s differs from the list from entry %ld on\n", "",
+                        tool.runs.back().firstDifference);
+            countsAgree = false;
+        }
     }
     for (const Tool& tool : tools) {
         const qint64 ref = ms(tool.runs, &Run::ms);
@@ -344,15 +372,17 @@ int main(int argc, char** argv) {
                     ref > 0 ? double(searchMs) / double(ref) : 0.0);
     }
     printDelays("responsiveness", probeDelays);
-    std::printf("view work          %lld publishes, %lld rows painted (all runs)\n", (long long)publishes,
-                (long long)rowsPainted);
+    std::printf("%-18s the probe thread itself woke up to %.1f ms late (the machine's share of the delays)\n",
+                "", longestOversleepNs / 1e6);
+    std::printf("view work          %lld publishes (longest %.1f ms), %lld rows painted (all runs)\n",
+                (long long)publishes, longestPublishUs / 1000.0, (long long)rowsPainted);
     std::printf(
         "memory (1st run)   %ld KiB more, after the view caught up, for %lld KiB of entry text (%.2fx)\n",
         fullKiB - emptyKiB, static_cast<long long>(textBytes / 1024),
         textBytes > 0 ? (fullKiB - emptyKiB) * 1024.0 / double(textBytes) : 0.0);
 
-    std::printf("accessibility      %s\n", QAccessible::isActive() ? "active" : "not active");
-    if (QAccessible::isActive()) {
+    std::printf("accessibility      %s\n", QAccessible::isActive() ? "bridge active" : "no bridge");
+    if (readBack) {
         // Every row read back and one selected, as a screen reader would.
         QElapsedTimer clock;
         clock.start();

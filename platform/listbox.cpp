@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -201,6 +202,8 @@ void ListBox::catchUp() { m_batcher->flush(); }
 void ListBox::changed() { m_batcher->schedule(); }
 
 void ListBox::publish() {
+    QElapsedTimer clock;
+    clock.start();
     settle();
     ++m_work.publishes;
     m_syncing = true;
@@ -228,6 +231,7 @@ void ListBox::publish() {
     m_syncing = false;
     updateGeometries();
     viewport()->update();
+    m_work.longestPublishUs = std::max(m_work.longestPublishUs, clock.nsecsElapsed() / 1000);
 }
 
 void ListBox::takeSelectionFromView(const QItemSelection& selected, const QItemSelection& deselected) {

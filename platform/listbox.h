@@ -54,10 +54,11 @@ public:
     // 40 and so on; 0 for keys that have none. Only the Delete key gives 46.
     static int keyCodeOf(const QKeyEvent* event);
 
-    // What the view has done since the last reset: rows painted and rows whose selection was copied either
-    // way between the view and the items (benchmarks).
+    // What the view has done since the last reset: batches published and the longest of them, rows painted,
+    // and rows whose selection was copied either way between the view and the items (benchmarks).
     struct Work {
         qint64 publishes = 0;
+        qint64 longestPublishUs = 0;  // sorting in the waiting adds included
         qint64 rowsPainted = 0;
         qint64 selectionRows = 0;
     };
