@@ -3,6 +3,8 @@
 //   --show          run on the real display (DISPLAY) with the window at the screen's size, not offscreen
 //   --read-back     read every row back through the accessibility interface at the end, and select one
 //   --runs N        runs of each side (default 3), alternating, reported as medians
+//   --phases FILE   write when each search ran (CLOCK_MONOTONIC seconds, "start end" a line, then "done"),
+//                   so that a probe from outside can tell the search from the reference tools' turns
 // Maps c: to DIR, runs the real main window from "c:\", presses Search and stops the clock when the search
 // has ended and its last entry is in the view (published and painted). Each reference tool's output is
 // converted to the same entries (name@c:\folder) and sorted as the list sorts, inside its clock; off the
@@ -236,7 +238,7 @@ int main(int argc, char** argv) {
     }
     const QByteArray dir = argv[1];
     const QString pattern = QString::fromLocal8Bit(argv[2]);
-    QString dump;
+    QString dump, phasesPath;
     bool show = false, readBack = false;
     int runs = 3;
     for (int i = 3; i < argc; ++i) {
@@ -247,6 +249,8 @@ int main(int argc, char** argv) {
             show = true;
         } else if (arg == "--read-back") {
             readBack = true;
+        } else if (arg == "--phases" && i + 1 < argc) {
+            phasesPath = QString::fromLocal8Bit(argv[++i]);
         } else if (arg == "--runs" && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
         } else {
@@ -278,6 +282,7 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     const long emptyKiB = residentKiB();
 
+    QByteArray phases;
     std::vector<Tool> tools = referenceTools(QString::fromLocal8Bit(dir), pattern);
     std::vector<Run> searches;
     std::vector<qint64> probeDelays;
@@ -294,6 +299,7 @@ int main(int argc, char** argv) {
         window.List1->resetWork();
         const qint64 cpuBefore = cpuMs();
         probe.start();
+        const qint64 startNs = monotonicNs();
         QElapsedTimer clock;
         clock.start();
         window.btnSearch->click();  // returns when the search has ended
@@ -305,6 +311,8 @@ int main(int argc, char** argv) {
         search.entries = window.List1->shownCount();
         probe.stop();
         searches.push_back(search);
+        phases += QByteArray::number(startNs / 1e9, 'f', 6) + ' ' +
+                  QByteArray::number(monotonicNs() / 1e9, 'f', 6) + '\n';
         const std::vector<qint64> delays = probe.delaysUs();
         probeDelays.insert(probeDelays.end(), delays.begin(), delays.end());
         longestOversleepNs = std::max(longestOversleepNs, probe.longestOversleepNs());
@@ -320,6 +328,14 @@ int main(int argc, char** argv) {
             tool.runs.push_back(runTool(tool.program, tool.args, dir, window.List1->items()));
     }
 
+    if (!phasesPath.isEmpty()) {
+        QFile out(phasesPath);
+        if (!out.open(QIODevice::WriteOnly) || out.write(phases + "done\n") < 0 || !out.flush()) {
+            std::fprintf(stderr, "search_bench: cannot write %s: %s\n", qPrintable(phasesPath),
+                         qPrintable(out.errorString()));
+            return 1;
+        }
+    }
     qint64 textBytes = 0;
     window.List1->items().forEach([&](QByteArrayView utf8) { textBytes += utf8.size(); });
     if (!dump.isEmpty()) {

@@ -13,8 +13,11 @@
 #include "platform/viewbatcher.h"
 
 namespace {
-constexpr size_t kMaxWaiting = 200'000;
-constexpr size_t kMaxWaitingBytes = 16 << 20;
+// Adds go in a few thousand at a time, as they come: each lot takes a few milliseconds, spread over the
+// search, where a whole batch's worth sorted in at once when the view catches up held the window for tens of
+// milliseconds in a million-entry list.
+constexpr size_t kMaxWaiting = 4096;
+constexpr size_t kMaxWaitingBytes = 1 << 20;
 
 // Floor division, for points above the first row.
 int rowsDown(int y, int rowHeight) { return y >= 0 ? y / rowHeight : -((-y + rowHeight - 1) / rowHeight); }
@@ -130,7 +133,6 @@ void ListBox::addItem(const QString& text) {
     const size_t length = end - (m_waiting.data() + offset);
     m_waiting.resize(offset + length);
     m_waitingAt.emplace_back(uint32_t(offset), uint32_t(length));
-    // A bounded wait: the waiting texts never grow much beyond one large folder's worth.
     if (m_waitingAt.size() >= kMaxWaiting || m_waiting.size() >= kMaxWaitingBytes) settle();
     changed();
 }
