@@ -72,6 +72,15 @@ void end() {
     _exit(0);
 }
 
+void endWhenQuiet(int maxMs) {
+    // The hidden window must leave the screen now, not when the process ends.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QElapsedTimer waited;
+    waited.start();
+    while (SoundBackend::isPlaying() && waited.elapsed() < maxMs) usleep(10'000);
+    end();
+}
+
 void setEndHandlerForTesting(std::function<void()> handler) { endHandler() = std::move(handler); }
 
 }  // namespace App

@@ -10,6 +10,15 @@ public:
     explicit Button(const QString& caption, QWidget* parent = nullptr) : QPushButton(caption, parent) {}
     QString caption() const { return text(); }
     void setCaption(const QString& caption) { setText(caption); }
+    // The flat look: a plain one-pixel border instead of the raised 3-D edge.
+    void setFlatLook(bool on) {
+        setStyleSheet(on ? QStringLiteral("QPushButton { border: 1px solid palette(shadow); background: palette(button);"
+                                          " padding: 2px 6px; }"
+                                          " QPushButton:pressed { background: palette(mid); }"
+                                          " QPushButton:focus { border: 1px dotted palette(shadow); }")
+                         : QString());
+    }
+    bool flatLook() const { return !styleSheet().isEmpty(); }
 };
 
 // A check box whose value is 1 when checked, 0 otherwise.

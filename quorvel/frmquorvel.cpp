@@ -1,9 +1,124 @@
 #include "quorvel/frmquorvel.h"
 
-frmQuorvel::frmQuorvel(QWidget* parent) : QWidget(parent) {
-    setWindowTitle(QStringLiteral("Quorvel - %1.%2.%3").arg(kMajor).arg(kMinor).arg(kRevision));
+#include "platform/app.h"
+#include "platform/fixedwindow.h"
+#include "platform/fonts.h"
+#include "platform/sound.h"
+#include "platform/twips.h"
+
+#include <QCloseEvent>
+#include <QTimer>
+
+namespace {
+
+quint32 toBgr(const QColor& c) { return quint32(c.red()) | quint32(c.green()) << 8 | quint32(c.blue()) << 16; }
+
+// Starts the play lists once the stage has first been painted, so the window is on screen before a long
+// load or the search window over it.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(QWidget* watched, std::function<void()> then) : QObject(watched), m_then(std::move(then)) {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && m_then) {
+            QTimer::singleShot(0, parent(), std::exchange(m_then, nullptr));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+};
+
+}  // namespace
+
+frmQuorvel::frmQuorvel(QWidget* parent) : QWidget(parent, FixedWindow::flags()), m_chance(Chance::fromEntropy()) {
+    App::setTitle(QStringLiteral("QUORVEL"));
+    setFont(namedFont({QStringLiteral("MS Sans Serif")}, 7.8));
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base);  // the system's window colour
+    Twips::setClientSize(this, 10248, 8496);
+    createControls();
+    setWindowTitle(caption());
 }
 
 frmQuorvel::~frmQuorvel() = default;
 
-void frmQuorvel::start() { showMaximized(); }
+QString frmQuorvel::caption() const {
+    return QStringLiteral("Quorvel - %1.%2.%3").arg(kMajor).arg(kMinor).arg(kRevision);
+}
+
+void frmQuorvel::createControls() {
+    pictDest = new PictureBox(this);
+    pictDest->setBackColor(0x0000FF00);  // pure green
+    pictDest->setAutoRedraw(false);      // what is drawn on the stage goes at its next repaint
+    pictDest->setFocusPolicy(Qt::StrongFocus);
+
+    pic = new PictureBox(pictDest);
+    pic->setBackColor(toBgr(palette().color(QPalette::Base)));
+    pic->setAutoSize(true);
+    pic->setAutoRedraw(true);
+    pic->setFocusPolicy(Qt::StrongFocus);
+    Twips::setPlace(pic, 120, 120, 495, 495);
+
+    const QFont buttonFont = namedFont({QStringLiteral("Arial")}, 9.6);
+    lbl = new Label(QStringLiteral("no sound loaded"), pictDest);
+    lbl->setFont(buttonFont);
+    lbl->setAutoFillBackground(true);
+    QPalette labelColours = lbl->palette();
+    labelColours.setColor(QPalette::Window, QColor(0xFF, 0xC0, 0x80));  // &H0080C0FF&
+    labelColours.setColor(QPalette::WindowText, Qt::black);
+    lbl->setPalette(labelColours);
+    Twips::setPlace(lbl, 2040, 2160, 1590, 240);
+    lbl->hide();
+
+    btnLast = new Button(QStringLiteral("Last Sound  <<<"), pictDest);
+    btnLoop = new Button(QStringLiteral("Loop Sound"), pictDest);
+    btnPlay = new Button(QStringLiteral("Play Next   >>>"), pictDest);
+    for (Button* button : {btnLast, btnLoop, btnPlay}) {
+        button->setFont(buttonFont);
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    btnLoop->setFlatLook(true);
+    btnPlay->setFlatLook(true);
+
+    setTabOrder(pictDest, pic);
+    setTabOrder(pic, btnPlay);
+    setTabOrder(btnPlay, btnLoop);
+    setTabOrder(btnLoop, btnLast);
+
+    connect(btnPlay, &QPushButton::clicked, this, &frmQuorvel::btnPlay_Click);
+    connect(btnLast, &QPushButton::clicked, this, &frmQuorvel::btnLast_Click);
+    connect(btnLoop, &QPushButton::clicked, this, &frmQuorvel::btnLoop_Click);
+    connect(pictDest, &PictureBox::click, this, &frmQuorvel::stage_Click);
+    connect(pic, &PictureBox::click, this, &frmQuorvel::stage_Click);
+}
+
+void frmQuorvel::start() {
+    FixedWindow::showMaximized(this);
+    PicturePos = 0;
+    SoundPos = 0;
+    m_loadRequested = false;
+    auto load = [this] {
+        if (m_loadRequested) return;
+        m_loadRequested = true;
+        LoadLists();
+    };
+    new FirstPaint(pictDest, load);
+    // A window that is never painted (minimized at start) still gets its lists.
+    QTimer::singleShot(1000, this, load);
+}
+
+void frmQuorvel::closeEvent(QCloseEvent* event) {
+    event->accept();
+    Sound::play(QStringLiteral("C:\\goodbye.wav"), Sound::Async | Sound::NoDefault);
+    // Ending at once would cut the farewell off before it is heard: the window goes now, the process once
+    // the sound has played.
+    hide();
+    App::endWhenQuiet(kFarewellMs);
+}

@@ -1,17 +1,78 @@
 #pragma once
 
+#include "common/chance.h"
+#include "platform/button.h"
+#include "platform/label.h"
+#include "platform/picturebox.h"
+
+#include <QStringList>
 #include <QWidget>
 
+#include <vector>
+
 // The player's window: a stage the size of the screen, the picture box at its top-left corner and three
-// buttons near its bottom.
+// buttons near its bottom. Each step shows the next picture over a fresh colour and plays the next sound.
 class frmQuorvel : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMajor = 1, kMinor = 0, kRevision = 6;
+    // What closing waits for the farewell at most: the window goes at once, the process once it has played.
+    static constexpr int kFarewellMs = 10000;
 
     explicit frmQuorvel(QWidget* parent = nullptr);
     ~frmQuorvel() override;
 
-    // Shows the window maximized, then loads the play lists.
+    // Shows the window maximized, then loads the play lists once it is on screen.
     void start();
+
+    // Lays the stage and buttons out from the window's outer size.
+    void looks();
+    // The buttons' font size for a window a twips wide: 12 between 9700 and 16000 (both excluded), else 10.
+    static int fontSizeFor(qint64 a) { return a > 9700 && a < 16000 ? 12 : 10; }
+    // Reads both list files into full paths and draws an order for each; a missing file opens the search.
+    void LoadLists();
+    // One step at the current positions; playlast steps both back first.
+    void playit();
+    void playlast();
+
+    PictureBox* pictDest;
+    PictureBox* pic;
+    Label* lbl;
+    Button* btnLast;
+    Button* btnLoop;
+    Button* btnPlay;
+
+    // The play state.
+    QStringList Pictures;
+    QStringList Sounds;
+    std::vector<qsizetype> PictureOrder;
+    std::vector<qsizetype> SoundOrder;
+    qsizetype PicturePos = 0;
+    qsizetype SoundPos = 0;
+    bool LoopOn = false;
+
+    bool listsLoaded() const { return m_listsLoaded; }
+    // Tests fix the draws.
+    void setChance(Chance chance) { m_chance = chance; }
+
+signals:
+    // LoadLists has run (whatever it found).
+    void listsReady();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    QString caption() const;
+    void btnPlay_Click();
+    void btnLast_Click();
+    void btnLoop_Click();
+    void stage_Click();
+    void stepForward();
+    void keepPositionsInOrders();
+
+    Chance m_chance;
+    bool m_loadRequested = false;
+    bool m_listsLoaded = false;
 };

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QStringList>
+
+#include <vector>
+
+class Chance;
+
+// The player's lists: full paths taken from the lines of a list file, and random orders to walk them in.
+namespace PlayList {
+
+// Lines longer than this many characters are entries; shorter ones, empty ones included, are passed over.
+constexpr qsizetype kShortestEntry = 7;
+
+// Fills list with the full paths (folder piece, "\", name piece) of the entry lines, in file order, followed by
+// one empty slot. Throws Failure(InvalidArgument) at an entry line without "@"; list then holds the paths
+// taken so far, followed by the empty slot.
+void load(const QStringList& lines, QStringList& list);
+
+}  // namespace PlayList
+
+// A random order of 0 .. n - 1 (n >= 1): every index once, each order equally likely.
+std::vector<qsizetype> ShuffleOrder(qsizetype n, Chance& chance);

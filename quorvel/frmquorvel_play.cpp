@@ -1,0 +1,93 @@
+#include "quorvel/frmquorvel.h"
+
+#include "platform/app.h"
+#include "platform/sound.h"
+#include "quorvel/quorvel1.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr qsizetype kShortestPath = 6;
+constexpr quint32 kWhite = 0x00FFFFFF;
+
+// The entry at the slot the order names; another slot drawn at random when that one holds no path (the
+// empty last slot, once per pass), or -1 when no slot holds one: drawing until one turns up would never end.
+qsizetype choose(const QStringList& list, const std::vector<qsizetype>& order, qsizetype pos, Chance& chance) {
+    qsizetype index = pos >= 0 && pos < qsizetype(order.size()) ? order[size_t(pos)] : 0;
+    if (index >= 0 && index < list.size() && list.at(index).size() >= kShortestPath) return index;
+    if (std::none_of(list.begin(), list.end(), [](const QString& p) { return p.size() >= kShortestPath; })) return -1;
+    do {
+        index = chance.below(list.size());
+    } while (list.at(index).size() < kShortestPath);
+    return index;
+}
+
+}  // namespace
+
+void frmQuorvel::playit() {
+    if (SoundPos > Sounds.size() - 1) SoundPos = 0;
+    if (PicturePos > Pictures.size() - 1) PicturePos = 0;
+    const qsizetype a = choose(Pictures, PictureOrder, PicturePos, m_chance);
+    const qsizetype b = choose(Sounds, SoundOrder, SoundPos, m_chance);
+    const QString picture = a >= 0 ? Pictures.at(a) : QString();
+    const QString sound = b >= 0 ? Sounds.at(b) : QString();
+
+    if (a >= 0) pic->loadPicture(picture);  // a picture that cannot be read leaves the one before
+    pictDest->refresh();
+    pictDest->setBackColor(quint32(std::lround(double(m_chance.unit()) * 16777216.0)));
+    App::yield();
+    QUORVEL1::DrawTransparent(pictDest, pic->picture(), 0, 0, kWhite);
+    if (b >= 0) Sound::play(sound, LoopOn ? Sound::Async | Sound::Loop : Sound::Async | Sound::NoDefault);
+    setWindowTitle(caption() + QString(10, u' ') + QStringLiteral("Sound is  ") + sound);
+    pic->setToolTip(QStringLiteral("Picture is  ") + picture);
+}
+
+void frmQuorvel::playlast() {
+    SoundPos = std::max<qsizetype>(SoundPos - 1, 0);
+    PicturePos = std::max<qsizetype>(PicturePos - 1, 0);
+    playit();
+}
+
+void frmQuorvel::stepForward() {
+    ++SoundPos;
+    ++PicturePos;
+    keepPositionsInOrders();
+}
+
+// Clicks during a step's yield run whole steps inside it, and each moves the positions on; one past the end
+// of an order is as far as they go, which the next step wraps to the start.
+void frmQuorvel::keepPositionsInOrders() {
+    SoundPos = std::clamp<qsizetype>(SoundPos, 0, qsizetype(SoundOrder.size()));
+    PicturePos = std::clamp<qsizetype>(PicturePos, 0, qsizetype(PictureOrder.size()));
+}
+
+void frmQuorvel::btnPlay_Click() {
+    playit();
+    stepForward();
+}
+
+void frmQuorvel::stage_Click() {
+    playlast();
+    stepForward();
+}
+
+void frmQuorvel::btnLast_Click() {
+    --SoundPos;
+    --PicturePos;
+    playlast();
+    stepForward();
+}
+
+void frmQuorvel::btnLoop_Click() {
+    if (btnLoop->caption() == QStringLiteral("Loop Sound")) {
+        btnLoop->setCaption(QStringLiteral("Stop Loop"));
+        LoopOn = true;
+    } else {
+        btnLoop->setCaption(QStringLiteral("Loop Sound"));
+        LoopOn = false;
+    }
+    playlast();
+    stepForward();
+}

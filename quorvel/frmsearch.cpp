@@ -1,0 +1,154 @@
+#include "quorvel/frmsearch.h"
+
+#include "common/failure.h"
+#include "common/listentry.h"
+#include "platform/app.h"
+#include "platform/listio.h"
+#include "platform/messagebox.h"
+#include "platform/twips.h"
+
+#include <QCloseEvent>
+#include <QTimer>
+
+#include <cmath>
+
+const QString frmSearch::kPicturesFile = QStringLiteral("c:\\pictures.txt");
+const QString frmSearch::kSoundsFile = QStringLiteral("c:\\sounds.txt");
+
+namespace {
+const QString kRoot = QStringLiteral("c:\\");
+}
+
+frmSearch::frmSearch(QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint) {
+    setWindowTitle(QStringLiteral("Quorvel picture file search"));
+    setModal(true);
+    Twips::setClientSize(this, 8256, 6900);
+
+    Dir1 = new DirBox(this);
+    File1 = new FileBox(this);
+    File1->hide();
+    List1 = new ListBox(this);
+    cmdStop = new Button(QStringLiteral("Stop"), this);
+    cmdStop->setAutoDefault(false);
+    Twips::setPlace(cmdStop, 3480, 6360, 972, 372);
+    for (QAbstractItemView* box : {static_cast<QAbstractItemView*>(Dir1), static_cast<QAbstractItemView*>(File1),
+                                   static_cast<QAbstractItemView*>(List1)}) {
+        box->setFrameShape(QFrame::Box);  // the flat look
+    }
+    setTabOrder(Dir1, File1);
+    setTabOrder(File1, List1);
+    setTabOrder(List1, cmdStop);
+
+    // No stop flag of the window's own: a walk runs until Stop unloads the window.
+    m_walk = std::make_unique<BoxWalkHost>(*Dir1, *File1, *List1, [this] { return !m_stopped; });
+    connect(File1, &FileBox::pathChanged, this, [this] { AddFolderFiles(*m_walk); });
+    connect(cmdStop, &QPushButton::clicked, this, [this] {
+        m_stopped = true;
+        unload();
+    });
+    looks();
+    Dir1->setFocus();
+}
+
+frmSearch::~frmSearch() = default;
+
+// Once, on load. a and b are the outer size as whole numbers; wide enough for any screen.
+void frmSearch::looks() {
+    const double W = Twips::width(this), H = Twips::height(this);
+    const double a = double(std::llround(W)), b = double(std::llround(H));
+    Twips::setPlace(List1, 0.01 * a, 0.01 * b, 0.5 * a, 0.8 * b);
+    Twips::setPlace(Dir1, 0.55 * W, Twips::top(List1), 0.4 * W, Twips::height(List1));
+    Twips::setPlace(File1, 0.6 * W, 0.4 * H, 0.3 * W, 0.5 * b);
+}
+
+void frmSearch::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_started) return;
+    m_started = true;
+    // After the window is up, from the event loop of its modal showing.
+    QTimer::singleShot(0, this, &frmSearch::searchSequence);
+}
+
+void frmSearch::searchSequence() {
+    const QString question = QStringLiteral("This appears to be your first time using Quorvel. ") +
+                             QStringLiteral("Quorvel needs a list of sound and picture files,") +
+                             QStringLiteral(" and will now search for these and store the names and locations.");
+    if (MessageBox::show(this, question, MessageBox::OkCancel) == MessageBox::AnswerCancel) {
+        App::end();
+        m_stopped = true;  // only reached when a test stands in for the ending
+        unload();
+        return;
+    }
+    try {
+        File1->setPattern(QStringLiteral("*.bmp"));
+        if (!buildList()) return;
+        savefile(kPicturesFile);
+        setWindowTitle(QStringLiteral("Quorvel sound file search"));
+        File1->setPattern(QStringLiteral("*.wav"));
+        if (!buildList()) return;
+        savefile(kSoundsFile);
+    } catch (const Failure& failure) {
+        // Asking again would fail again: the user is told why, and the program ends.
+        MessageBox::show(this, failure.description());
+        App::end();
+        m_stopped = true;
+        unload();
+        return;
+    }
+    MessageBox::show(this, QStringLiteral("Search complete"));
+    unload();
+}
+
+bool frmSearch::buildList() {
+    List1->clear();
+    if (!Dir1->setPath(kRoot)) {
+        // Searching "/" instead would walk the whole system; the user is told where c: should be.
+        MessageBox::show(this, QStringLiteral("Drive c:\\ cannot be searched: its folder (HOME, or DRIVE_C when "
+                                              "set) is missing or cannot be opened. No lists made."));
+        App::end();
+        m_stopped = true;
+        unload();
+        return false;
+    }
+    // The file box reports only a move to another folder; when it already shows the root, its files are
+    // collected here.
+    if (File1->path() == Dir1->path()) {
+        AddFolderFiles(*m_walk);
+    } else {
+        File1->setPath(Dir1->path());
+    }
+    WalkFolders(*m_walk);
+    return !m_stopped;
+}
+
+void frmSearch::savefile(const QString& savename) {
+    ListIO::write(savename, ListEntry::formLines(List1->items(), ListEntry::LineForm::AsShown));
+}
+
+void frmSearch::unload() {
+    m_unloading = true;
+    done(QDialog::Rejected);
+}
+
+void frmSearch::closeEvent(QCloseEvent* event) {
+    if (m_unloading) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    // Closed by the user, the search included: the program ends, keeping any list already written.
+    event->accept();
+    m_stopped = true;
+    MessageBox::show(this, QStringLiteral("Search incomplete, no lists made"));
+    App::end();
+    unload();
+}
+
+// Esc is the close box's way from the keyboard.
+void frmSearch::reject() {
+    if (m_unloading) {
+        QDialog::reject();
+        return;
+    }
+    close();
+}

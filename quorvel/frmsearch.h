@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/boxwalkhost.h"
+#include "platform/button.h"
+#include "platform/dirbox.h"
+#include "platform/filebox.h"
+#include "platform/listbox.h"
+
+#include <QDialog>
+
+#include <memory>
+
+// The first-run search: asks the user, then searches all of drive c: for pictures and then for sounds, and
+// writes the player's two list files.
+class frmSearch : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmSearch(QWidget* parent = nullptr);
+    ~frmSearch() override;
+
+    static const QString kPicturesFile;  // "c:\pictures.txt"
+    static const QString kSoundsFile;    // "c:\sounds.txt"
+
+    DirBox* Dir1;
+    FileBox* File1;
+    ListBox* List1;
+    Button* cmdStop;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void looks();
+    void searchSequence();
+    // False when the search was stopped or the drive could not be searched; the lists are then not written.
+    bool buildList();
+    void savefile(const QString& savename);
+    void unload();
+
+    std::unique_ptr<BoxWalkHost> m_walk;
+    bool m_started = false;
+    bool m_stopped = false;
+    bool m_unloading = false;
+};

@@ -1,0 +1,73 @@
+#include "common/chance.h"
+#include "common/failure.h"
+#include "common/playlist.h"
+#include "testutils.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+TEST(PlayList, TakesEntryLinesAsFullPaths) {
+    const struct {
+        QStringList lines;
+        QStringList list;  // after loading
+        bool fails;
+    } cases[] = {
+        {{"a.bmp@c:\\pics", "b.bmp@c:\\pics"}, {"c:\\pics\\a.bmp", "c:\\pics\\b.bmp", ""}, false},
+        // 6 characters are passed over, 7 taken; a root entry gives two backslashes.
+        {{"ab@c:\\", "abc@c:\\"}, {"c:\\\\abc", ""}, false},
+        {{}, {""}, false},
+        {{"", "short", "\t  "}, {""}, false},
+        {{" x.bmp @c:\\a "}, {"c:\\a \\ x.bmp ", ""}, false},  // spaces are kept
+        // A long line without "@" stops the load; what came before stays, with the empty slot after it.
+        {{"a.bmp@c:\\pics", "readme.txt", "b.bmp@c:\\pics"}, {"c:\\pics\\a.bmp", ""}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines.join(" | ").toStdString());
+        QStringList list{"stale"};
+        if (c.fails) {
+            try {
+                PlayList::load(c.lines, list);
+                ADD_FAILURE() << "no failure";
+            } catch (const Failure& f) {
+                EXPECT_EQ(f.number(), Failure::InvalidArgument);
+            }
+        } else {
+            PlayList::load(c.lines, list);
+        }
+        EXPECT_EQ(list, c.list);
+    }
+}
+
+TEST(ShuffleOrder, EveryIndexOnceAndEveryOrderAlike) {
+    Chance chance(42);
+    EXPECT_EQ(ShuffleOrder(1, chance), std::vector<qsizetype>{0});
+    for (qsizetype n : {2, 3, 10, 40000}) {
+        SCOPED_TRACE(n);
+        std::vector<qsizetype> order = ShuffleOrder(n, chance);
+        std::sort(order.begin(), order.end());
+        for (qsizetype i = 0; i < n; ++i) ASSERT_EQ(order[size_t(i)], i);
+    }
+    // The six orders of three come up alike: 6,000 draws, each order near 1,000.
+    std::map<std::vector<qsizetype>, int> seen;
+    for (int i = 0; i < 6000; ++i) ++seen[ShuffleOrder(3, chance)];
+    ASSERT_EQ(seen.size(), 6u);
+    for (const auto& [order, count] : seen) EXPECT_NEAR(count, 1000, 150);
+}
+
+// One generator drawn from twice gives two lists of equal length two orders, not the same one.
+TEST(ShuffleOrder, TwoShufflesDrawIndependently) {
+    Chance chance = Chance::fromEntropy();
+    EXPECT_NE(ShuffleOrder(1000, chance), ShuffleOrder(1000, chance));
+    std::set<float> draws;
+    for (int i = 0; i < 1000; ++i) {
+        const float r = chance.unit();
+        ASSERT_GE(r, 0.0f);
+        ASSERT_LT(r, 1.0f);
+        EXPECT_EQ(r * 16777216.0f, float(qint64(r * 16777216.0f)));  // 24 bits
+        draws.insert(r);
+    }
+    EXPECT_GT(draws.size(), 990u);
+}

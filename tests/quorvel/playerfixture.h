@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/app.h"
+#include "platform/messagebox.h"
+#include "platform/sound.h"
+#include "quorvel/frmquorvel.h"
+#include "testutils.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <memory>
+
+// A drive c: in a sandbox, the player's boxes and sounds answered by the test, and the ending counted.
+class PlayerFixture {
+public:
+    PlayerFixture()
+        : m_drive("DRIVE_C", QFile::encodeName(m_box.path())),
+          m_ending(hookForTest(&App::setEndHandlerForTesting, [this] { ++ends; })),
+          m_messagesHook(hookForTest(&MessageBox::setResponderForTesting,
+                                     [this](const QString& text, int buttons) {
+                                         messages << text;
+                                         return buttons == MessageBox::OkCancel ? answer : int(MessageBox::AnswerOk);
+                                     })),
+          m_plays(hookForTest(&Sound::setPlayHookForTesting, [this](const QString& path, int flags) {
+              plays << QStringLiteral("%1 %2").arg(path).arg(flags);
+              return true;
+          })) {}
+
+    void writeLists(const QByteArray& pictures, const QByteArray& sounds) {
+        writeFile(m_box.file("pictures.txt"), pictures);
+        writeFile(m_box.file("sounds.txt"), sounds);
+    }
+
+    // Starts a player and waits until it has loaded its lists.
+    std::unique_ptr<frmQuorvel> startPlayer() {
+        auto window = std::make_unique<frmQuorvel>();
+        window->setChance(Chance(7));
+        window->start();
+        waitForLists(*window);
+        return window;
+    }
+    static void waitForLists(frmQuorvel& window) {
+        QTRY_VERIFY_WITH_TIMEOUT(window.listsLoaded(), 5000);
+    }
+
+    SandBox m_box;
+    QStringList messages;
+    QStringList plays;
+    int answer = MessageBox::AnswerOk;
+    int ends = 0;
+
+private:
+    EnvGuard m_drive;
+    Restore m_ending;
+    Restore m_messagesHook;
+    Restore m_plays;
+};

@@ -1,0 +1,133 @@
+#include "platform/folderlisting.h"
+#include "playerfixture.h"
+#include "quorvel/frmsearch.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString kQuestion =
+    "This appears to be your first time using Quorvel. Quorvel needs a list of sound and picture files, and will "
+    "now search for these and store the names and locations.";
+
+class FirstSearchTest : public ::testing::Test, public PlayerFixture {
+protected:
+    QByteArray pictures() const { return readFile(m_box.file("pictures.txt")); }
+    QByteArray sounds() const { return readFile(m_box.file("sounds.txt")); }
+    bool listsExist() const {
+        return QFile::exists(m_box.file("pictures.txt")) || QFile::exists(m_box.file("sounds.txt"));
+    }
+};
+
+}  // namespace
+
+TEST_F(FirstSearchTest, WritesBothListsFromTheWholeDrive) {
+    m_box.fill({"logo.bmp", "chime.WAV", "pics/b.BMP", "pics/a.bmp", "pics/a.png", "snd/deep/x.wav", ".hide/h.bmp"});
+    QStringList captions;
+    auto captured = hookForTest(&MessageBox::setResponderForTesting, [&](const QString& text, int buttons) {
+        messages << text;
+        captions << QApplication::activeModalWidget()->windowTitle();
+        EXPECT_EQ(buttons, text == kQuestion ? MessageBox::OkCancel : MessageBox::Ok);
+        return int(MessageBox::AnswerOk);
+    });
+    frmSearch search;
+    EXPECT_EQ(search.windowTitle(), "Quorvel picture file search");
+    search.exec();
+    EXPECT_EQ(messages, (QStringList{kQuestion, "Search complete"}));
+    EXPECT_EQ(captions, (QStringList{"Quorvel picture file search", "Quorvel sound file search"}));
+    // Sorted as the list keeps them; the root's own files end in the root's backslash.
+    EXPECT_EQ(pictures(), QByteArray("a.bmp@c:\\pics\r\nb.BMP@c:\\pics\r\nlogo.bmp@c:\\\r\n"));
+    EXPECT_EQ(sounds(), QByteArray("chime.WAV@c:\\\r\nx.wav@c:\\snd\\deep\r\n"));
+    EXPECT_EQ(ends, 0);
+    EXPECT_FALSE(search.isVisible());
+}
+
+// With no subfolder the file box still shows the root at the second search; its files are collected anyway.
+TEST_F(FirstSearchTest, CollectsTheRootWhenTheFileBoxAlreadyShowsIt) {
+    m_box.fill({"logo.bmp", "ding.wav"});
+    frmSearch search;
+    search.exec();
+    EXPECT_EQ(pictures(), QByteArray("logo.bmp@c:\\\r\n"));
+    EXPECT_EQ(sounds(), QByteArray("ding.wav@c:\\\r\n"));
+}
+
+TEST_F(FirstSearchTest, ADriveWithoutPicturesGivesAnEmptyList) {
+    m_box.fill({"a/ding.wav"});
+    frmSearch search;
+    search.exec();
+    EXPECT_TRUE(QFile::exists(m_box.file("pictures.txt")));
+    EXPECT_EQ(pictures(), QByteArray());
+    EXPECT_EQ(sounds(), QByteArray("ding.wav@c:\\a\r\n"));
+}
+
+TEST_F(FirstSearchTest, CancelEndsWithNoListWritten) {
+    m_box.fill({"a.bmp"});
+    answer = MessageBox::AnswerCancel;
+    frmSearch search;
+    search.exec();
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(messages, QStringList{kQuestion});
+    EXPECT_FALSE(listsExist());
+}
+
+// Stop ends the walk and closes the window without writing, so the player asks again.
+TEST_F(FirstSearchTest, StopEndsTheSearchWithoutLists) {
+    m_box.fill({"a/x.bmp", "b/y.bmp", "c/z.bmp"});
+    frmSearch search;
+    int stops = 0;
+    auto stopAtFirstYield = hookForTest(&MessageBox::setResponderForTesting, [&](const QString& text, int) {
+        messages << text;
+        App::resetYieldStats();
+        QTimer::singleShot(0, &search, [&] {
+            ++stops;
+            search.cmdStop->click();
+        });
+        return int(MessageBox::AnswerOk);
+    });
+    search.exec();
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(messages, QStringList{kQuestion});
+    EXPECT_FALSE(listsExist());
+    EXPECT_EQ(ends, 0);
+}
+
+TEST_F(FirstSearchTest, TheCloseBoxEndsTheProgramWithAMessage) {
+    m_box.fill({"a/x.bmp", "b/y.bmp"});
+    frmSearch search;
+    auto closeAtFirstYield = hookForTest(&MessageBox::setResponderForTesting, [&](const QString& text, int) {
+        messages << text;
+        if (text == kQuestion) {
+            App::resetYieldStats();
+            QTimer::singleShot(0, &search, [&] { search.close(); });
+        }
+        return int(MessageBox::AnswerOk);
+    });
+    search.exec();
+    EXPECT_EQ(messages, (QStringList{kQuestion, "Search incomplete, no lists made"}));
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(listsExist());
+}
+
+TEST_F(FirstSearchTest, AListThatCannotBeWrittenIsToldAndEndsTheProgram) {
+    m_box.fill({"pictures.txt/", "a.bmp"});  // a folder where the list would go
+    frmSearch search;
+    search.exec();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].contains("pictures.txt")) << messages[1].toStdString();
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(QFile::exists(m_box.file("sounds.txt")));
+}
+
+TEST_F(FirstSearchTest, AMissingDriveFolderIsToldNotSearched) {
+    EnvGuard gone("DRIVE_C", QFile::encodeName(m_box.file("no such folder")));
+    frmSearch search;
+    search.exec();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].startsWith("Drive c:\\ cannot be searched")) << messages[1].toStdString();
+    EXPECT_EQ(ends, 1);
+}
