@@ -1,0 +1,148 @@
+#include "playerfixture.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PlaybackTest : public ::testing::Test, public PlayerFixture {
+protected:
+    // Two pictures and two sounds, in file order, walked in file order: positions are then slots.
+    std::unique_ptr<frmQuorvel> twoOfEach() {
+        writeLists("p0.bmp@c:\\\r\np1.bmp@c:\\\r\n", "s0.wav@c:\\\r\ns1.wav@c:\\\r\n");
+        auto w = startPlayer();
+        w->PictureOrder = {0, 1, 2};
+        w->SoundOrder = {0, 1, 2};
+        return w;
+    }
+    static QString pictureShown(const frmQuorvel& w) { return w.pic->toolTip().mid(QString("Picture is  ").size()); }
+};
+
+}  // namespace
+
+TEST_F(PlaybackTest, ButtonsStepThroughTheOrders) {
+    auto w = twoOfEach();
+    const struct {
+        const char* action;
+        const char* picture;  // nullptr: the empty slot, shown as a random entry
+        qsizetype pos;        // both positions afterwards
+    } steps[] = {
+        {"next", "c:\\\\p0.bmp", 1}, {"last", "c:\\\\p0.bmp", 1}, {"next", "c:\\\\p1.bmp", 2},
+        {"picture", "c:\\\\p1.bmp", 2}, {"next", nullptr, 3},  {"next", "c:\\\\p0.bmp", 1},
+        {"last", "c:\\\\p0.bmp", 1}, {"last", "c:\\\\p0.bmp", 1},  // clamped at 0
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.action);
+        const QString action = s.action;
+        if (action == "next") w->btnPlay->click();
+        if (action == "last") w->btnLast->click();
+        if (action == "picture") emit w->pic->click();
+        if (s.picture) {
+            EXPECT_EQ(pictureShown(*w), QString(s.picture));
+        } else {
+            EXPECT_TRUE(pictureShown(*w) == "c:\\\\p0.bmp" || pictureShown(*w) == "c:\\\\p1.bmp");
+        }
+        EXPECT_EQ(w->PicturePos, s.pos);
+        EXPECT_EQ(w->SoundPos, s.pos);
+    }
+}
+
+TEST_F(PlaybackTest, AClickOnTheStageRightAfterStartShowsTheFirstStep) {
+    auto w = twoOfEach();
+    emit w->pictDest->click();
+    EXPECT_EQ(pictureShown(*w), "c:\\\\p0.bmp");
+    EXPECT_EQ(plays, QStringList{"c:\\\\s0.wav 3"});
+    EXPECT_EQ(w->PicturePos, 1);
+    // The caption names the sound after ten spaces; the tooltip the picture.
+    EXPECT_EQ(w->windowTitle(), "Quorvel - 1.0.6" + QString(10, ' ') + "Sound is  c:\\\\s0.wav");
+    EXPECT_EQ(w->pic->toolTip(), "Picture is  c:\\\\p0.bmp");
+}
+
+TEST_F(PlaybackTest, LoopRepeatsTheSoundUntilStopped) {
+    auto w = twoOfEach();
+    w->btnPlay->click();
+    w->btnLoop->click();
+    EXPECT_EQ(w->btnLoop->caption(), "Stop Loop");
+    EXPECT_TRUE(w->LoopOn);
+    w->btnPlay->click();
+    w->btnLoop->click();
+    EXPECT_EQ(w->btnLoop->caption(), "Loop Sound");
+    EXPECT_FALSE(w->LoopOn);
+    EXPECT_EQ(plays, (QStringList{"c:\\\\s0.wav 3", "c:\\\\s0.wav 9", "c:\\\\s1.wav 9", "c:\\\\s1.wav 3"}));
+}
+
+// A list with no entry must not make a step draw random slots for ever: no new picture, no sound.
+TEST_F(PlaybackTest, EmptyListsStepWithoutHanging) {
+    writeLists("", "");
+    auto w = startPlayer();
+    w->btnPlay->click();
+    emit w->pic->click();
+    EXPECT_TRUE(plays.isEmpty());
+    EXPECT_EQ(w->pic->toolTip(), "Picture is  ");
+    EXPECT_TRUE(w->windowTitle().endsWith("Sound is  "));
+    // Before any list loaded (the orders not drawn) a step is as harmless.
+    frmQuorvel bare;
+    bare.playit();
+    EXPECT_TRUE(plays.isEmpty());
+}
+
+TEST_F(PlaybackTest, ListsLongerThan32768EntriesPlayEveryEntry) {
+    QByteArray lines;
+    for (int i = 0; i < 40000; ++i) lines += "p" + QByteArray::number(i) + ".bmp@c:\\\r\n";
+    writeLists(lines, lines);
+    auto w = startPlayer();
+    for (qsizetype i = 0; i < qsizetype(w->PictureOrder.size()); ++i) w->PictureOrder[size_t(i)] = i;
+    w->PicturePos = 35000;
+    w->btnPlay->click();
+    EXPECT_EQ(pictureShown(*w), "c:\\\\p35000.bmp");
+    EXPECT_EQ(w->PicturePos, 35001);
+}
+
+// Clicks that arrive during a step's yield run nested steps; the positions stay within their orders.
+TEST_F(PlaybackTest, NestedStepsKeepThePositionsInTheirOrders) {
+    auto w = twoOfEach();
+    int nested = 0;
+    std::function<void()> clickAgain = [&] {
+        if (++nested > 5) return;
+        App::resetYieldStats();
+        QTimer::singleShot(0, w.get(), clickAgain);
+        w->btnPlay->click();
+    };
+    App::resetYieldStats();
+    QTimer::singleShot(0, w.get(), clickAgain);
+    w->btnPlay->click();
+    EXPECT_GT(nested, 1);
+    EXPECT_LE(w->PicturePos, qsizetype(w->PictureOrder.size()));
+    EXPECT_LE(w->SoundPos, qsizetype(w->SoundOrder.size()));
+    EXPECT_GE(w->PicturePos, 0);
+}
+
+// The picture is drawn onto the stage with white keyed out; pic covers most of it, and the band it leaves
+// along the stage's top and left edges shows the drawing until the stage repaints.
+TEST_F(PlaybackTest, DrawsThePictureKeyedOntoAFreshColour) {
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    picture.setPixelColor(1, 0, Qt::white);
+    ASSERT_TRUE(picture.save(m_box.file("red.bmp"), "BMP"));
+    writeLists("red.bmp@c:\\\r\n", "");
+    auto w = startPlayer();
+    w->PictureOrder = {0, 0};
+    QSet<quint32> colours;
+    for (int i = 0; i < 4; ++i) {
+        w->btnPlay->click();
+        const quint32 stage = w->pictDest->backColor();
+        EXPECT_LE(stage, 0xFFFFFFu);
+        colours << stage;
+        const QColor stageColour(stage & 0xFF, (stage >> 8) & 0xFF, stage >> 16);
+        const QImage shown = w->pictDest->image();
+        EXPECT_EQ(shown.pixelColor(0, 0), QColor(Qt::red));
+        EXPECT_EQ(shown.pixelColor(1, 0), stageColour);  // white keyed out
+        QCoreApplication::processEvents();  // the drawing reaches the screen
+        w->pictDest->refresh();
+        EXPECT_EQ(w->pictDest->image().pixelColor(0, 0), stageColour);  // lost on the next repaint
+    }
+    EXPECT_GT(colours.size(), 1);
+    EXPECT_EQ(w->pic->size(), QSize(16, 16));
+}
