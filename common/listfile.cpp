@@ -1,6 +1,7 @@
 #include "common/listfile.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/utf8.h"
 
@@ -17,6 +18,54 @@ constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x
 constexpr QByteArrayView kByteOrderMark("\xEF\xBB\xBF");
 
 bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+quint64 word(const char* p) {
+    quint64 w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+constexpr quint64 kHighBits = 0x8080808080808080ull;
+constexpr quint64 kOnes = 0x0101010101010101ull;
+
+// Where the first byte at or after from that is not ASCII lies; n when there is none. A word at a time:
+// lists are nearly all ASCII.
+qsizetype nextNonAscii(const char* p, qsizetype from, qsizetype n) {
+    qsizetype i = from;
+    for (; i + 8 <= n; i += 8) {
+        if (word(p + i) & kHighBits) break;
+    }
+    while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
+    return i;
+}
+
+// The same answer as isValidUtf8. A sequence holds no ASCII byte, so each run of other bytes must be whole
+// sequences by itself, and only those runs need the full check.
+bool isValidUtf8Fast(QByteArrayView bytes) {
+    const char* p = bytes.data();
+    const qsizetype n = bytes.size();
+    for (qsizetype i = nextNonAscii(p, 0, n); i < n; i = nextNonAscii(p, i, n)) {
+        qsizetype end = i + 1;
+        while (end < n && static_cast<unsigned char>(p[end]) >= 0x80) ++end;
+        if (!isValidUtf8(QByteArrayView(p + i, end - i))) return false;
+        i = end;
+    }
+    return true;
+}
+
+// Where the next CR or LF at or after from lies; n when there is none. A word at a time, as lines run to
+// dozens of characters.
+qsizetype nextLineEnd(const char* p, qsizetype from, qsizetype n) {
+    qsizetype i = from;
+    for (; i + 8 <= n; i += 8) {
+        const quint64 w = word(p + i);
+        const quint64 cr = w ^ (kOnes * '\r'), lf = w ^ (kOnes * '\n');
+        // A byte of zero in either marks a hit (the classic test has no false positives for "any zero").
+        if ((((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHighBits) break;
+    }
+    while (i < n && p[i] != '\r' && p[i] != '\n') ++i;
+    return i;
+}
 
 }  // namespace
 
@@ -62,7 +111,7 @@ void Utf8Check::feed(QByteArrayView piece) {
             break;
         }
     }
-    if (!isValidUtf8(piece.first(cut))) {
+    if (!isValidUtf8Fast(piece.first(cut))) {
         m_valid = false;
         return;
     }
@@ -109,9 +158,8 @@ void LineSplitter::split(QByteArrayView piece) {
         m_afterCr = false;
     }
     qsizetype start = i;
-    for (; i < n; ++i) {
+    for (; (i = nextLineEnd(p, i, n)) < n; ++i) {
         const char c = p[i];
-        if (c != '\r' && c != '\n') continue;
         if (m_partial.isEmpty()) {
             emitLine(QByteArrayView(p + start, i - start));
         } else {
@@ -133,7 +181,7 @@ void LineSplitter::split(QByteArrayView piece) {
 
 void LineSplitter::emitLine(QByteArrayView line) {
     // A file changed between the encoding check and the reading can still bring bytes that are not UTF-8.
-    if (m_encoding == Encoding::Utf8 && isValidUtf8(line)) {
+    if (m_encoding == Encoding::Utf8 && isValidUtf8Fast(line)) {
         m_onLine(line);
         return;
     }
