@@ -1,30 +1,40 @@
 #include "platform/fixedwindow.h"
 
-#include <QEvent>
+#include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 namespace FixedWindow {
 
 namespace {
 
-// Locks the size once the window manager has maximized the window: locked earlier, the window could not
-// grow to the screen; not locked, the user could drag the border.
-class SizeLock : public QObject {
-public:
-    using QObject::QObject;
+constexpr int kFrameWaitMs = 50;
+constexpr int kFrameTries = 20;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* window = static_cast<QWidget*>(watched);
-        if (event->type() == QEvent::Resize && window->isVisible() && window->isMaximized()) {
-            window->setFixedSize(window->size());
-            deleteLater();
-            window->removeEventFilter(this);
-        }
-        return false;
+// Window managers refuse to maximize a window that offers no maximize box, and the frame's size is known only
+// once the window manager has framed the window. So the window is fitted to the screen's free area by hand,
+// frame included, as soon as the frame is known, and then kept at that size.
+void fit(QWidget* window, int triesLeft, const std::function<void()>& placed) {
+    if (!window->isVisible()) {
+        if (placed) placed();
+        return;
     }
-};
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    const bool framed = frame != client;
+    if (!framed && triesLeft > 0 && QGuiApplication::platformName() != QStringLiteral("offscreen")) {
+        QTimer::singleShot(kFrameWaitMs, window, [=] { fit(window, triesLeft - 1, placed); });
+        return;
+    }
+    const QScreen* screen = window->screen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const QSize size(area.width() - (frame.width() - client.width()), area.height() - (frame.height() - client.height()));
+    window->setFixedSize(size);
+    window->move(area.topLeft());  // a window's position is its frame's
+    if (placed) placed();
+}
 
 }  // namespace
 
@@ -33,10 +43,16 @@ Qt::WindowFlags flags() {
            Qt::WindowCloseButtonHint;
 }
 
-void showMaximized(QWidget* window) {
-    if (QScreen* s = window->screen()) window->setGeometry(s->availableGeometry());
-    window->installEventFilter(new SizeLock(window));
-    window->showMaximized();
+void showMaximized(QWidget* window, const std::function<void()>& placed) {
+    // Not sized to the whole screen before it is framed: window managers take a window that comes up the
+    // screen's size for an old full-screen program and leave its title bar off.
+    if (QScreen* s = window->screen()) {
+        QRect start = s->availableGeometry();
+        if (QGuiApplication::platformName() != QStringLiteral("offscreen")) start.adjust(0, 0, 0, -64);
+        window->setGeometry(start);
+    }
+    window->show();
+    fit(window, kFrameTries, placed);
 }
 
 }  // namespace FixedWindow

@@ -2,16 +2,18 @@
 
 #include <Qt>
 
+#include <functional>
+
 class QWidget;
 
-// A main window with a fixed single border: a close box but no minimize or maximize box, opened maximized,
-// and not resizable by the user once it has its maximized size.
+// A main window with a fixed single border: a close box but no minimize or maximize box, filling the screen's
+// free area as a maximized window does, and not resizable by the user.
 namespace FixedWindow {
 
 Qt::WindowFlags flags();
 
-// Shows the window maximized and keeps the size it gets. Without a window manager a maximize request does
-// nothing, so the screen's available area stands in for it.
-void showMaximized(QWidget* window);
+// Shows the window over the screen's free area, its frame included, and keeps that size; then calls placed.
+// The frame is known only once the window manager has framed the window, so this ends in the event loop.
+void showMaximized(QWidget* window, const std::function<void()>& placed = {});
 
 }  // namespace FixedWindow

@@ -18,6 +18,8 @@ std::function<int(const QString&, int)>& responder() {
 int show(QWidget* parent, const QString& text, int buttons) {
     if (responder()) return responder()(text, buttons);
     QMessageBox box(parent);
+    // A title and a close box: window managers otherwise add minimize and maximize boxes that crowd the title.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     box.setWindowTitle(App::title());
     box.setText(text);
     switch (buttons) {

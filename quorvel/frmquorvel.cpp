@@ -13,27 +13,6 @@ namespace {
 
 quint32 toBgr(const QColor& c) { return quint32(c.red()) | quint32(c.green()) << 8 | quint32(c.blue()) << 16; }
 
-// Starts the play lists once the stage has first been painted, so the window is on screen before a long
-// load or the search window over it.
-class FirstPaint : public QObject {
-public:
-    FirstPaint(QWidget* watched, std::function<void()> then) : QObject(watched), m_then(std::move(then)) {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint && m_then) {
-            QTimer::singleShot(0, parent(), std::exchange(m_then, nullptr));
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_then;
-};
-
 }  // namespace
 
 frmQuorvel::frmQuorvel(QWidget* parent) : QWidget(parent, FixedWindow::flags()), m_chance(Chance::fromEntropy()) {
@@ -100,18 +79,14 @@ void frmQuorvel::createControls() {
 }
 
 void frmQuorvel::start() {
-    FixedWindow::showMaximized(this);
     PicturePos = 0;
     SoundPos = 0;
-    m_loadRequested = false;
-    auto load = [this] {
-        if (m_loadRequested) return;
-        m_loadRequested = true;
-        LoadLists();
-    };
-    new FirstPaint(pictDest, load);
-    // A window that is never painted (minimized at start) still gets its lists.
-    QTimer::singleShot(1000, this, load);
+    // The lists load once the window has its size and is on screen: the layout reads the size once, and a long
+    // load or the search window then comes over a finished window.
+    FixedWindow::showMaximized(this, [this] {
+        repaint();
+        QTimer::singleShot(0, this, &frmQuorvel::LoadLists);
+    });
 }
 
 void frmQuorvel::closeEvent(QCloseEvent* event) {

@@ -73,6 +73,5 @@ private:
     void keepPositionsInOrders();
 
     Chance m_chance;
-    bool m_loadRequested = false;
     bool m_listsLoaded = false;
 };

@@ -4,6 +4,7 @@
 #include "testutils.h"
 
 #include <QFile>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -102,7 +103,7 @@ TEST_F(LayoutTest, OpensMaximizedWithAFixedBorder) {
     frmCorvanta& w = *m_window;
     w.start();
     QTRY_VERIFY_WITH_TIMEOUT(w.minimumSize() == w.maximumSize(), 2000);
-    EXPECT_TRUE(w.isMaximized());
+    EXPECT_EQ(w.frameGeometry(), w.screen()->availableGeometry());
     EXPECT_EQ(w.size(), w.minimumSize());
     EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
