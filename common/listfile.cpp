@@ -70,12 +70,14 @@ qsizetype nextLineEnd(const char* p, qsizetype from, qsizetype n) {
 }  // namespace
 
 void appendCp1252AsUtf8(QByteArray& out, QByteArrayView bytes) {
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            out.append(c);
-            continue;
-        }
+    const char* p = bytes.data();
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        // Names are mostly ASCII: runs of it go over whole.
+        const qsizetype ascii = nextNonAscii(p, i, n);
+        out.append(p + i, ascii - i);
+        if (ascii == n) break;
+        const auto b = static_cast<unsigned char>(p[ascii]);
         const char16_t u = b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b);
         if (u < 0x800) {
             out.append(char(0xC0 | (u >> 6)));
@@ -84,6 +86,7 @@ void appendCp1252AsUtf8(QByteArray& out, QByteArrayView bytes) {
             out.append(char(0x80 | ((u >> 6) & 0x3F)));
         }
         out.append(char(0x80 | (u & 0x3F)));
+        i = ascii + 1;
     }
 }
 
