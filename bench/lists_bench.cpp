@@ -3,11 +3,13 @@
 //   --runs N      runs of each side (default 5), alternating, reported as medians
 //   --folder DIR  where the lists are written (default /tmp)
 //   --1252        write the names with Windows-1252 letters, so the files are read in that code page
+//   --reuse       let each load reuse the memory the one before freed, instead of giving it back first
 // Writes pictures.txt and sounds.txt of LINES entries each (CR LF, names like a camera's and a music
 // collection's), maps c: to their folder, and calls the real frmQuorvel::LoadLists on a window that was made
 // but not started. The reference is `shuf pictures.txt >/dev/null; shuf sounds.txt >/dev/null`, run as two
 // processes inside its clock. Off the clock: the lists and orders are checked, and each phase is timed alone.
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,19 +107,21 @@ int main(int argc, char** argv) {
     qint64 lines = 1000000;
     int runs = 5;
     QString folder = QStringLiteral("/tmp");
-    bool cp1252 = false;
+    bool cp1252 = false, reuse = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--runs" && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--folder" && i + 1 < argc) {
             folder = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == "--reuse") {
+            reuse = true;
         } else if (arg == "--1252") {
             cp1252 = true;
         } else if (!arg.empty() && arg[0] != '-' && std::atoll(arg.c_str()) > 0) {
             lines = std::atoll(arg.c_str());
         } else {
-            std::fprintf(stderr, "usage: lists_bench [LINES] [--runs N] [--folder DIR] [--1252]\n");
+            std::fprintf(stderr, "usage: lists_bench [LINES] [--runs N] [--folder DIR] [--1252] [--reuse]\n");
             return 2;
         }
     }
@@ -149,6 +153,13 @@ int main(int argc, char** argv) {
     std::vector<double> loads, shufs;
     std::unique_ptr<frmQuorvel> checked;
     for (int i = 0; i <= runs; ++i) {  // the first run of each side warms up and is not counted
+        // Off the clock: the window before goes, and its memory back to the system, so that each load pays
+        // for fresh memory as the player's start does (here a page's first touch costs more than its use).
+        // With --reuse it goes after the load, and the next load finds its memory freed but still held.
+        if (!reuse) {
+            checked.reset();
+            malloc_trim(0);
+        }
         auto window = std::make_unique<frmQuorvel>();
         QElapsedTimer clock;
         clock.start();
@@ -161,7 +172,7 @@ int main(int argc, char** argv) {
             loads.push_back(load);
             shufs.push_back(shuf);
         }
-        checked = std::move(window);  // the old window goes here, off the clock
+        checked = std::move(window);
     }
 
     // Off the clock: what was loaded is what was written.
@@ -183,6 +194,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     checked.reset();
+    if (!reuse) malloc_trim(0);
 
     // Where the time goes: each phase alone, once, for both files.
     QElapsedTimer clock;
@@ -207,6 +219,8 @@ int main(int argc, char** argv) {
         double(QFile(dir.filePath("pictures.txt")).size() + QFile(dir.filePath("sounds.txt")).size()) /
             (1 << 20),
         cp1252 ? ", Windows-1252" : ", UTF-8", runs);
+    std::printf("each load on %s\n",
+                reuse ? "memory the load before freed (--reuse)" : "fresh memory, as at start-up");
     std::printf("%-34s %9.1f ms\n", "LoadLists (read, paths, shuffles)", load);
     std::printf("%-34s %9.1f ms\n", "shuf on both files", shuf);
     std::printf("ratio LoadLists / shuf: %.2f (aim: at most 1.0)\n", load / shuf);
