@@ -8,8 +8,6 @@ Chance Chance::fromEntropy() {
     return Chance((quint64(device()) << 32 ^ device()) ^ now);
 }
 
-qsizetype Chance::below(qsizetype n) {
-    return std::uniform_int_distribution<qsizetype>(0, n - 1)(m_engine);
-}
+qsizetype Chance::below(qsizetype n) { return std::uniform_int_distribution<qsizetype>(0, n - 1)(m_engine); }
 
 float Chance::unit() { return float(m_engine() >> 40) / float(1 << 24); }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QtGlobal>
-
 #include <random>
 
 // The programs' one source of random draws. Seeded once: reseeding from the clock before each shuffle could

@@ -10,7 +10,8 @@ bool isLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u
 
 // Most paths the boxes pass around are already canonical; checking is far cheaper than rebuilding.
 bool isCanonical(const QString& path) {
-    if (path.size() < 3 || path[0] < u'a' || path[0] > u'z' || path[1] != u':' || path[2] != u'\\') return false;
+    if (path.size() < 3 || path[0] < u'a' || path[0] > u'z' || path[1] != u':' || path[2] != u'\\')
+        return false;
     if (path.size() == 3) return true;
     if (path.endsWith(u'\\')) return false;
     qsizetype partStart = 3;
@@ -18,7 +19,8 @@ bool isCanonical(const QString& path) {
         if (i < path.size() && path[i] != u'\\') continue;
         const qsizetype length = i - partStart;
         if (length == 0) return false;
-        if (path[partStart] == u'.' && (length == 1 || (length == 2 && path[partStart + 1] == u'.'))) return false;
+        if (path[partStart] == u'.' && (length == 1 || (length == 2 && path[partStart + 1] == u'.')))
+            return false;
         partStart = i + 1;
     }
     return true;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 
 // The string rules of drive-letter paths ("c:\Music\ding.wav"), with no file system involved.

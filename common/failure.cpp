@@ -2,7 +2,8 @@
 
 Failure::Failure(int number, const QString& detail)
     : m_number(number),
-      m_description(detail.isEmpty() ? standardText(number) : standardText(number) + QStringLiteral(": ") + detail),
+      m_description(detail.isEmpty() ? standardText(number)
+                                     : standardText(number) + QStringLiteral(": ") + detail),
       m_what(m_description.toUtf8()) {}
 
 QString Failure::standardText(int number) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <exception>
 
 // A failed operation: a number the callers tell failures apart by, and a text for the user. Every number the

@@ -1,8 +1,8 @@
 #include "common/folderwalk.h"
 
-#include "common/listentry.h"
-
 #include <vector>
+
+#include "common/listentry.h"
 
 void AddFolderFiles(WalkHost& host) {
     if (!host.isSearching()) return;
@@ -27,7 +27,8 @@ void WalkFolders(WalkHost& host) {
         // After a stop the rest of the loop would only wander through unrelated folders; each open level
         // still moves up below, so the boxes end where a finished search leaves them.
         if (!host.isSearching()) break;
-        // A folder that vanished or cannot be opened is skipped: going on would walk the current folder again.
+        // A folder that vanished or cannot be opened is skipped: going on would walk the current folder
+        // again.
         if (!host.setDirPath(subfolder)) continue;
         host.setFilePath(host.dirPath());
         WalkFolders(host);

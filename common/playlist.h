@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QStringList>
-
 #include <vector>
 
 class Chance;
@@ -12,8 +11,8 @@ namespace PlayList {
 // Lines longer than this many characters are entries; shorter ones, empty ones included, are passed over.
 constexpr qsizetype kShortestEntry = 7;
 
-// Fills list with the full paths (folder piece, "\", name piece) of the entry lines, in file order, followed by
-// one empty slot. Throws Failure(InvalidArgument) at an entry line without "@"; list then holds the paths
+// Fills list with the full paths (folder piece, "\", name piece) of the entry lines, in file order, followed
+// by one empty slot. Throws Failure(InvalidArgument) at an entry line without "@"; list then holds the paths
 // taken so far, followed by the empty slot.
 void load(const QStringList& lines, QStringList& list);
 

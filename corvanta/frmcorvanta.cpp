@@ -1,14 +1,14 @@
 #include "corvanta/frmcorvanta.h"
 
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+
 #include "platform/app.h"
 #include "platform/drivemap.h"
 #include "platform/fixedwindow.h"
 #include "platform/fonts.h"
 #include "platform/twips.h"
-
-#include <QCloseEvent>
-#include <QDir>
-#include <QFile>
 
 namespace {
 
@@ -19,8 +19,7 @@ QString countCaption(int list, int count) {
 
 }  // namespace
 
-frmCorvanta::frmCorvanta(QWidget* parent)
-    : QWidget(parent, FixedWindow::flags()) {
+frmCorvanta::frmCorvanta(QWidget* parent) : QWidget(parent, FixedWindow::flags()) {
     App::setTitle(QStringLiteral("PERNOVIK"));
     setFont(namedFont({QStringLiteral("MS Sans Serif")}, 7.8));
     Twips::setClientSize(this, 10620, 9108);
@@ -31,7 +30,8 @@ frmCorvanta::frmCorvanta(QWidget* parent)
     setWindowTitle(QStringLiteral("Corvanta - %1.%2.%3").arg(kMajor).arg(kMinor).arg(kRevision));
     Searching = 0;
     File1->setPattern(QStringLiteral("*.txt"));
-    const QString here = DriveMap::fromLinux(QFile::encodeName(QDir::currentPath())).value_or(QStringLiteral("c:\\"));
+    const QString here =
+        DriveMap::fromLinux(QFile::encodeName(QDir::currentPath())).value_or(QStringLiteral("c:\\"));
     Drive1->setDrive(here.left(2));
     if (!Dir1->setPath(here)) Dir1->setPath(here.left(3));
     File1->setPath(Dir1->path());
@@ -75,7 +75,7 @@ void frmCorvanta::createControls() {
     Twips::setLeft(lblList2, 5040);
     Twips::setLeft(btnClear2, 5280);
 
-    QWidget* order[] = {List1, File1, btnSave, btnSearch, List2, Drive1, Dir1, Text1,
+    QWidget* order[] = {List1,      File1,   btnSave,   btnSearch,    List2,     Drive1,    Dir1,     Text1,
                         btnMoveAll, btnMove, btnRemove, btnRemoveall, btnClear1, btnClear2, chkSounds};
     for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
 #include "corvanta/frmsaveas.h"
 #include "platform/boxwalkhost.h"
 #include "platform/button.h"
@@ -9,11 +13,6 @@
 #include "platform/label.h"
 #include "platform/listbox.h"
 #include "platform/textbox.h"
-
-#include <QTimer>
-
-#include <memory>
-#include <QWidget>
 
 // The list maker's main window: a file browser on the right, two entry lists on the left, and the search
 // that fills the first list from a folder tree.

@@ -1,5 +1,4 @@
 #include "corvanta/frmcorvanta.h"
-
 #include "platform/twips.h"
 
 namespace {

@@ -1,7 +1,6 @@
-#include "corvanta/frmcorvanta.h"
-
 #include "common/failure.h"
 #include "common/listentry.h"
+#include "corvanta/frmcorvanta.h"
 #include "corvanta/modsound.h"
 #include "platform/listio.h"
 #include "platform/messagebox.h"

@@ -1,14 +1,14 @@
 #include "corvanta/frmsaveas.h"
 
+#include <QCloseEvent>
+
 #include "common/failure.h"
 #include "common/listentry.h"
-#include "platform/listbox.h"
 #include "platform/fonts.h"
+#include "platform/listbox.h"
 #include "platform/listio.h"
 #include "platform/messagebox.h"
 #include "platform/twips.h"
-
-#include <QCloseEvent>
 
 frmSaveAs::frmSaveAs(ListBox& list, QWidget* mainWindow)
     : QDialog(mainWindow, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
@@ -18,9 +18,9 @@ frmSaveAs::frmSaveAs(ListBox& list, QWidget* mainWindow)
     setFont(namedFont({QStringLiteral("MS Sans Serif")}, 7.8));
     setModal(true);
 
-    static const char* const captions[4] = {"Save file names only", "Save regular path - c:\\windows\\test.txt",
-                                            "Save file name first - test.txt@c:\\windows",
-                                            "Save as shown in list box"};
+    static const char* const captions[4] = {
+        "Save file names only", "Save regular path - c:\\windows\\test.txt",
+        "Save file name first - test.txt@c:\\windows", "Save as shown in list box"};
     static const double places[4][4] = {
         {600, 1200, 4210, 610}, {600, 1920, 4090, 610}, {600, 2640, 4210, 610}, {600, 480, 4210, 610}};
     for (int i = 0; i < 4; ++i) {
@@ -50,7 +50,8 @@ void frmSaveAs::showModal() {
     // The client area (not the frame) stands at the same place and size at every opening; a window's
     // geometry is its client area.
     setGeometry(Twips::toPixels(1716), Twips::toPixels(1620), Twips::toPixels(4860), Twips::toPixels(4200));
-    if (!Option1[0]->isChecked() && !Option1[1]->isChecked() && !Option1[2]->isChecked() && !Option1[3]->isChecked()) {
+    if (!Option1[0]->isChecked() && !Option1[1]->isChecked() && !Option1[2]->isChecked() &&
+        !Option1[3]->isChecked()) {
         Option1[0]->setFocus();
         Option1[0]->setChecked(true);
     }

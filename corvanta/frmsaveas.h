@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QDialog>
+
 #include "platform/button.h"
 #include "platform/optionbutton.h"
 #include "platform/savedialog.h"
-
-#include <QDialog>
 
 class ListBox;
 

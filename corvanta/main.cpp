@@ -1,8 +1,8 @@
-#include "corvanta/frmcorvanta.h"
-#include "platform/commandline.h"
-
 #include <QApplication>
 #include <QIcon>
+
+#include "corvanta/frmcorvanta.h"
+#include "platform/commandline.h"
 
 int main(int argc, char** argv) {
     if (const auto status = CommandLine::handle(

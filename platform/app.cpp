@@ -1,12 +1,12 @@
 #include "platform/app.h"
 
-#include "platform/sound.h"
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-
 #include <cstdio>
-#include <unistd.h>
+
+#include "platform/sound.h"
 
 namespace App {
 
@@ -48,7 +48,8 @@ void yield() {
     ++clock.stats.calls;
     const qint64 now = clock.sinceStart.nsecsElapsed();
     if (clock.lastPassNs >= 0 && now - clock.lastPassNs < kPassIntervalNs) return;
-    if (clock.lastPassNs >= 0) clock.stats.longestGapNs = std::max(clock.stats.longestGapNs, now - clock.lastPassNs);
+    if (clock.lastPassNs >= 0)
+        clock.stats.longestGapNs = std::max(clock.stats.longestGapNs, now - clock.lastPassNs);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     ++clock.stats.passes;
     clock.lastPassNs = clock.sinceStart.nsecsElapsed();

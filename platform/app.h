@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <functional>
 
 // Program-wide services: identity, yielding to pending events, ending.

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "common/folderwalk.h"
-
 #include <functional>
+
+#include "common/folderwalk.h"
 
 class DirBox;
 class FileBox;

@@ -12,10 +12,11 @@ public:
     void setCaption(const QString& caption) { setText(caption); }
     // The flat look: a plain one-pixel border instead of the raised 3-D edge.
     void setFlatLook(bool on) {
-        setStyleSheet(on ? QStringLiteral("QPushButton { border: 1px solid palette(shadow); background: palette(button);"
-                                          " padding: 2px 6px; }"
-                                          " QPushButton:pressed { background: palette(mid); }"
-                                          " QPushButton:focus { border: 1px dotted palette(shadow); }")
+        setStyleSheet(on ? QStringLiteral(
+                               "QPushButton { border: 1px solid palette(shadow); background: palette(button);"
+                               " padding: 2px 6px; }"
+                               " QPushButton:pressed { background: palette(mid); }"
+                               " QPushButton:focus { border: 1px dotted palette(shadow); }")
                          : QString());
     }
     bool flatLook() const { return !styleSheet().isEmpty(); }

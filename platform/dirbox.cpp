@@ -1,16 +1,15 @@
 #include "platform/dirbox.h"
 
-#include "common/drivepath.h"
-#include "platform/drivemap.h"
-#include "platform/viewbatcher.h"
-
+#include <QAbstractListModel>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QAbstractListModel>
 #include <QStyle>
-
 #include <optional>
+
+#include "common/drivepath.h"
+#include "platform/drivemap.h"
+#include "platform/viewbatcher.h"
 
 namespace {
 
@@ -66,7 +65,8 @@ public:
         const bool ancestor = row < m_chain.size();
         const int depth = ancestor ? row : int(m_chain.size());
         const int sub = row - int(m_chain.size());
-        const QString path = ancestor ? m_chain.at(row) : DrivePath::join(m_chain.constLast(), m_listing->folders.at(sub));
+        const QString path =
+            ancestor ? m_chain.at(row) : DrivePath::join(m_chain.constLast(), m_listing->folders.at(sub));
         switch (role) {
             case Qt::DisplayRole:
             case Qt::AccessibleTextRole: {
@@ -120,8 +120,10 @@ bool DirBox::setPath(const QString& drivePath) {
         if (m_above[level].path != *normal) continue;
         ancestor = level;
         const FolderListing& kept = *m_above[level].listing;
-        // A walk comes back up from most folders within moments of reading them; only older reads are checked.
-        if (FolderReader::nowMs() - kept.readAtMs < kTrustedReadMs || FolderReader::isCurrent(kept, *linuxPath)) {
+        // A walk comes back up from most folders within moments of reading them; only older reads are
+        // checked.
+        if (FolderReader::nowMs() - kept.readAtMs < kTrustedReadMs ||
+            FolderReader::isCurrent(kept, *linuxPath)) {
             listing = m_above[level].listing;
         }
         break;

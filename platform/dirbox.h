@@ -1,10 +1,9 @@
 #pragma once
 
-#include "platform/folderlisting.h"
-
 #include <QListView>
-
 #include <vector>
+
+#include "platform/folderlisting.h"
 
 class DirBoxModel;
 class ViewBatcher;

@@ -5,7 +5,8 @@
 DriveBox::DriveBox(QWidget* parent) : QComboBox(parent) {
     for (const QString& drive : DriveMap::drives()) {
         const auto folder = DriveMap::toLinux(drive + u'\\');
-        addItem(QStringLiteral("%1  [%2]").arg(drive, QString::fromLocal8Bit(folder.value_or(QByteArray()))), drive);
+        addItem(QStringLiteral("%1  [%2]").arg(drive, QString::fromLocal8Bit(folder.value_or(QByteArray()))),
+                drive);
     }
     // Choosing the drive already shown is no change: the boxes stay in the folder they show.
     connect(this, &QComboBox::activated, this, [this](int index) {

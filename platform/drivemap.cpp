@@ -1,12 +1,11 @@
 #include "platform/drivemap.h"
 
-#include "common/drivepath.h"
-#include "common/utf8.h"
-
 #include <QFile>
-
 #include <climits>
 #include <cstdlib>
+
+#include "common/drivepath.h"
+#include "common/utf8.h"
 
 namespace DriveMap {
 
@@ -21,17 +20,18 @@ QByteArray resolveFolder(QByteArray folder) {
 }
 
 QByteArray folderOf(char letter) {
-    // Paths are mapped once per folder during a walk, so the resolved folder is kept until its setting changes.
+    // Paths are mapped once per folder during a walk, so the resolved folder is kept until its setting
+    // changes.
     struct Cached {
         QByteArray setting;
         QByteArray folder;
         bool valid = false;
     };
     static Cached cache[26];
-    static const char* names[26] = {"DRIVE_A", "DRIVE_B", "DRIVE_C", "DRIVE_D", "DRIVE_E", "DRIVE_F", "DRIVE_G",
-                                    "DRIVE_H", "DRIVE_I", "DRIVE_J", "DRIVE_K", "DRIVE_L", "DRIVE_M", "DRIVE_N",
-                                    "DRIVE_O", "DRIVE_P", "DRIVE_Q", "DRIVE_R", "DRIVE_S", "DRIVE_T", "DRIVE_U",
-                                    "DRIVE_V", "DRIVE_W", "DRIVE_X", "DRIVE_Y", "DRIVE_Z"};
+    static const char* names[26] = {
+        "DRIVE_A", "DRIVE_B", "DRIVE_C", "DRIVE_D", "DRIVE_E", "DRIVE_F", "DRIVE_G", "DRIVE_H", "DRIVE_I",
+        "DRIVE_J", "DRIVE_K", "DRIVE_L", "DRIVE_M", "DRIVE_N", "DRIVE_O", "DRIVE_P", "DRIVE_Q", "DRIVE_R",
+        "DRIVE_S", "DRIVE_T", "DRIVE_U", "DRIVE_V", "DRIVE_W", "DRIVE_X", "DRIVE_Y", "DRIVE_Z"};
     const int index = letter - 'a';
     QByteArray setting = qgetenv(names[index]);
     if (setting.isEmpty()) {
@@ -77,8 +77,8 @@ std::optional<QString> fromLinux(const QByteArray& linuxPath) {
     for (char letter = 'a'; letter <= 'z'; ++letter) {
         const QByteArray folder = folderOf(letter);
         if (folder.isEmpty()) continue;
-        const bool holds = path == folder || folder == "/" ||
-                           (path.startsWith(folder) && path.at(folder.size()) == '/');
+        const bool holds =
+            path == folder || folder == "/" || (path.startsWith(folder) && path.at(folder.size()) == '/');
         // The deepest folder wins; among equals the first letter, so "c:" beats "z:" only by depth.
         if (holds && folder.size() > bestLength) {
             best = letter;

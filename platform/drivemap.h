@@ -3,11 +3,11 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // Maps the programs' drive-letter paths onto Linux folders. "c:" is the home folder ($HOME) and "z:" is "/";
-// DRIVE_C ... DRIVE_Z name another folder for a letter (tests use a temporary folder, users their collection).
+// DRIVE_C ... DRIVE_Z name another folder for a letter (tests use a temporary folder, users their
+// collection).
 namespace DriveMap {
 
 // The letters that have a folder, as "c:", "z:", in order.

@@ -1,12 +1,12 @@
 #include "platform/filebox.h"
 
-#include "common/drivepath.h"
-#include "platform/drivemap.h"
-#include "platform/viewbatcher.h"
-#include "common/wildcard.h"
-
 #include <QMouseEvent>
 #include <QStringListModel>
+
+#include "common/drivepath.h"
+#include "common/wildcard.h"
+#include "platform/drivemap.h"
+#include "platform/viewbatcher.h"
 
 namespace {
 constexpr int kTrustedReadMs = 200;
@@ -65,7 +65,8 @@ bool FileBox::isSelected(int i) const {
 void FileBox::setSelected(int i, bool on) {
     if (i < 0 || i >= count()) return;
     m_batcher->flush();
-    selectionModel()->select(m_model->index(i), on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+    selectionModel()->select(m_model->index(i),
+                             on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
 }
 
 QString FileBox::fileName() const {
@@ -83,5 +84,6 @@ void FileBox::mousePressEvent(QMouseEvent* event) {
 
 void FileBox::mouseDoubleClickEvent(QMouseEvent* event) {
     QListView::mouseDoubleClickEvent(event);
-    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid()) emit doubleClick();
+    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid())
+        emit doubleClick();
 }

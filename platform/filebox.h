@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/folderlisting.h"
-
 #include <QListView>
+
+#include "platform/folderlisting.h"
 
 class QStringListModel;
 class ViewBatcher;

@@ -30,7 +30,8 @@ void fit(QWidget* window, int triesLeft, const std::function<void()>& placed) {
     const QScreen* screen = window->screen();
     if (!screen) return;
     const QRect area = screen->availableGeometry();
-    const QSize size(area.width() - (frame.width() - client.width()), area.height() - (frame.height() - client.height()));
+    const QSize size(area.width() - (frame.width() - client.width()),
+                     area.height() - (frame.height() - client.height()));
     window->setFixedSize(size);
     window->move(area.topLeft());  // a window's position is its frame's
     if (placed) placed();

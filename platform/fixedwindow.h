@@ -1,7 +1,6 @@
 #pragma once
 
 #include <Qt>
-
 #include <functional>
 
 class QWidget;

@@ -1,17 +1,16 @@
 #include "platform/folderlisting.h"
 
-#include "platform/drivemap.h"
-
-#include <QElapsedTimer>
-
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <algorithm>
 #include <climits>
 #include <list>
+
+#include "platform/drivemap.h"
 
 namespace FolderReader {
 
@@ -160,8 +159,6 @@ private:
     static constexpr size_t kKept = 8;
     std::list<Read> m_reads;
 };
-
-
 
 RecentReads& recentReads() {
     static RecentReads reads;

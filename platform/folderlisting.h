@@ -1,11 +1,10 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
-#include <sys/stat.h>
-
 #include <functional>
 #include <memory>
 #include <vector>

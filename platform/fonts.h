@@ -7,7 +7,8 @@
 // DejaVu Sans is on every system.
 inline QFont namedFont(const QStringList& families, double points, bool bold = true) {
     QFont font;
-    font.setFamilies(families + QStringList{QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    font.setFamilies(families +
+                     QStringList{QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;

@@ -1,8 +1,8 @@
 #include "platform/messagebox.h"
 
-#include "platform/app.h"
-
 #include <QMessageBox>
+
+#include "platform/app.h"
 
 namespace MessageBox {
 
@@ -18,8 +18,10 @@ std::function<int(const QString&, int)>& responder() {
 int show(QWidget* parent, const QString& text, int buttons) {
     if (responder()) return responder()(text, buttons);
     QMessageBox box(parent);
-    // A title and a close box: window managers otherwise add minimize and maximize boxes that crowd the title.
-    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // A title and a close box: window managers otherwise add minimize and maximize boxes that crowd the
+    // title.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
     box.setWindowTitle(App::title());
     box.setText(text);
     switch (buttons) {

@@ -7,7 +7,8 @@
 class OptionButton : public QRadioButton {
     Q_OBJECT
 public:
-    explicit OptionButton(const QString& caption, QWidget* parent = nullptr) : QRadioButton(caption, parent) {}
+    explicit OptionButton(const QString& caption, QWidget* parent = nullptr)
+        : QRadioButton(caption, parent) {}
     bool value() const { return isChecked(); }
 
 protected:

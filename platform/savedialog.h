@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <functional>
 
 class QWidget;
@@ -17,8 +16,8 @@ public:
     void setFlags(int flags) { m_flags = flags; }
 
     // Shows the dialog; afterwards fileName() is the chosen drive path, or empty when cancelled (or when the
-    // chosen file has a name a drive path cannot hold). With OverwritePrompt, an existing file is written only
-    // after the user said yes to replacing it; a no shows the dialog again.
+    // chosen file has a name a drive path cannot hold). With OverwritePrompt, an existing file is written
+    // only after the user said yes to replacing it; a no shows the dialog again.
     void showSave(QWidget* parent);
     QString fileName() const { return m_fileName; }
 

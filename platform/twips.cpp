@@ -1,7 +1,6 @@
 #include "platform/twips.h"
 
 #include <QWidget>
-
 #include <cmath>
 
 namespace Twips {
@@ -27,7 +26,8 @@ void setWidth(QWidget* w, double twips) { w->resize(std::max(0, toPixels(twips))
 void setHeight(QWidget* w, double twips) { w->resize(w->width(), std::max(0, toPixels(twips))); }
 
 void setPlace(QWidget* w, double left, double top, double width, double height) {
-    w->setGeometry(toPixels(left), toPixels(top), std::max(0, toPixels(width)), std::max(0, toPixels(height)));
+    w->setGeometry(toPixels(left), toPixels(top), std::max(0, toPixels(width)),
+                   std::max(0, toPixels(height)));
 }
 
 void setClientSize(QWidget* window, double width, double height) {

@@ -1,21 +1,24 @@
 #include "quorvel/frmquorvel.h"
 
+#include <QCloseEvent>
+#include <QTimer>
+
 #include "platform/app.h"
 #include "platform/fixedwindow.h"
 #include "platform/fonts.h"
 #include "platform/sound.h"
 #include "platform/twips.h"
 
-#include <QCloseEvent>
-#include <QTimer>
-
 namespace {
 
-quint32 toBgr(const QColor& c) { return quint32(c.red()) | quint32(c.green()) << 8 | quint32(c.blue()) << 16; }
+quint32 toBgr(const QColor& c) {
+    return quint32(c.red()) | quint32(c.green()) << 8 | quint32(c.blue()) << 16;
+}
 
 }  // namespace
 
-frmQuorvel::frmQuorvel(QWidget* parent) : QWidget(parent, FixedWindow::flags()), m_chance(Chance::fromEntropy()) {
+frmQuorvel::frmQuorvel(QWidget* parent)
+    : QWidget(parent, FixedWindow::flags()), m_chance(Chance::fromEntropy()) {
     App::setTitle(QStringLiteral("QUORVEL"));
     setFont(namedFont({QStringLiteral("MS Sans Serif")}, 7.8));
     setAutoFillBackground(true);
@@ -81,8 +84,8 @@ void frmQuorvel::createControls() {
 void frmQuorvel::start() {
     PicturePos = 0;
     SoundPos = 0;
-    // The lists load once the window has its size and is on screen: the layout reads the size once, and a long
-    // load or the search window then comes over a finished window.
+    // The lists load once the window has its size and is on screen: the layout reads the size once, and a
+    // long load or the search window then comes over a finished window.
     FixedWindow::showMaximized(this, [this] {
         repaint();
         QTimer::singleShot(0, this, &frmQuorvel::LoadLists);

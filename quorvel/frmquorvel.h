@@ -1,14 +1,13 @@
 #pragma once
 
+#include <QStringList>
+#include <QWidget>
+#include <vector>
+
 #include "common/chance.h"
 #include "platform/button.h"
 #include "platform/label.h"
 #include "platform/picturebox.h"
-
-#include <QStringList>
-#include <QWidget>
-
-#include <vector>
 
 // The player's window: a stage the size of the screen, the picture box at its top-left corner and three
 // buttons near its bottom. Each step shows the next picture over a fresh colour and plays the next sound.

@@ -1,8 +1,7 @@
-#include "quorvel/frmquorvel.h"
+#include <cmath>
 
 #include "platform/twips.h"
-
-#include <cmath>
+#include "quorvel/frmquorvel.h"
 
 // The stage fills the window; the three buttons, each a fifth of the window wide with a tenth of a button
 // between them, stand in a row near the bottom, in a font size chosen from the window's width. Whole numbers

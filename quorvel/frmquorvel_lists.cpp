@@ -1,9 +1,8 @@
-#include "quorvel/frmquorvel.h"
-
 #include "common/failure.h"
 #include "common/playlist.h"
 #include "platform/listio.h"
 #include "platform/messagebox.h"
+#include "quorvel/frmquorvel.h"
 #include "quorvel/frmsearch.h"
 
 void frmQuorvel::LoadLists() {

@@ -1,16 +1,15 @@
 #include "quorvel/frmsearch.h"
 
+#include <QCloseEvent>
+#include <QTimer>
+#include <cmath>
+
 #include "common/failure.h"
 #include "common/listentry.h"
 #include "platform/app.h"
 #include "platform/listio.h"
 #include "platform/messagebox.h"
 #include "platform/twips.h"
-
-#include <QCloseEvent>
-#include <QTimer>
-
-#include <cmath>
 
 const QString frmSearch::kPicturesFile = QStringLiteral("c:\\pictures.txt");
 const QString frmSearch::kSoundsFile = QStringLiteral("c:\\sounds.txt");
@@ -32,8 +31,9 @@ frmSearch::frmSearch(QWidget* parent)
     cmdStop = new Button(QStringLiteral("Stop"), this);
     cmdStop->setAutoDefault(false);
     Twips::setPlace(cmdStop, 3480, 6360, 972, 372);
-    for (QAbstractItemView* box : {static_cast<QAbstractItemView*>(Dir1), static_cast<QAbstractItemView*>(File1),
-                                   static_cast<QAbstractItemView*>(List1)}) {
+    for (QAbstractItemView* box :
+         {static_cast<QAbstractItemView*>(Dir1), static_cast<QAbstractItemView*>(File1),
+          static_cast<QAbstractItemView*>(List1)}) {
         box->setFrameShape(QFrame::Box);  // the flat look
     }
     setTabOrder(Dir1, File1);
@@ -71,9 +71,10 @@ void frmSearch::showEvent(QShowEvent* event) {
 }
 
 void frmSearch::searchSequence() {
-    const QString question = QStringLiteral("This appears to be your first time using Quorvel. ") +
-                             QStringLiteral("Quorvel needs a list of sound and picture files,") +
-                             QStringLiteral(" and will now search for these and store the names and locations.");
+    const QString question =
+        QStringLiteral("This appears to be your first time using Quorvel. ") +
+        QStringLiteral("Quorvel needs a list of sound and picture files,") +
+        QStringLiteral(" and will now search for these and store the names and locations.");
     if (MessageBox::show(this, question, MessageBox::OkCancel) == MessageBox::AnswerCancel) {
         App::end();
         m_stopped = true;  // only reached when a test stands in for the ending
@@ -104,8 +105,9 @@ bool frmSearch::buildList() {
     List1->clear();
     if (!Dir1->setPath(kRoot)) {
         // Searching "/" instead would walk the whole system; the user is told where c: should be.
-        MessageBox::show(this, QStringLiteral("Drive c:\\ cannot be searched: its folder (HOME, or DRIVE_C when "
-                                              "set) is missing or cannot be opened. No lists made."));
+        MessageBox::show(this,
+                         QStringLiteral("Drive c:\\ cannot be searched: its folder (HOME, or DRIVE_C when "
+                                        "set) is missing or cannot be opened. No lists made."));
         App::end();
         m_stopped = true;
         unload();

@@ -1,14 +1,13 @@
 #pragma once
 
+#include <QDialog>
+#include <memory>
+
 #include "platform/boxwalkhost.h"
 #include "platform/button.h"
 #include "platform/dirbox.h"
 #include "platform/filebox.h"
 #include "platform/listbox.h"
-
-#include <QDialog>
-
-#include <memory>
 
 // The first-run search: asks the user, then searches all of drive c: for pictures and then for sounds, and
 // writes the player's two list files.

@@ -1,8 +1,8 @@
-#include "quorvel/frmquorvel.h"
-#include "platform/commandline.h"
-
 #include <QApplication>
 #include <QIcon>
+
+#include "platform/commandline.h"
+#include "quorvel/frmquorvel.h"
 
 int main(int argc, char** argv) {
     if (const auto status =

@@ -1,13 +1,11 @@
-#include "common/folderwalk.h"
+#include <gtest/gtest.h>
 
 #include <QMap>
 #include <QStringList>
-
-#include "testutils.h"
-
-#include <gtest/gtest.h>
-
 #include <functional>
+
+#include "common/folderwalk.h"
+#include "testutils.h"
 
 namespace {
 
@@ -79,7 +77,8 @@ TEST(WalkFolders, GoesThroughTheSubfoldersItSawAtTheStart) {
         std::function<void(FakeTree&)> apply;
         QStringList expected;
     } cases[] = {
-        {"a made", [](FakeTree& t) { t.folders["c:\\"].subfolders.prepend("a"), t.folders["c:\\a"] = {}; },
+        {"a made",
+         [](FakeTree& t) { t.folders["c:\\"].subfolders.prepend("a"), t.folders["c:\\a"] = {}; },
          {"1@c:\\b", "2@c:\\c", "3@c:\\d"}},
         {"b removed",
          [](FakeTree& t) {

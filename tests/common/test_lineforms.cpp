@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include "common/failure.h"
 #include "common/listentry.h"
 #include "common/sortedstrings.h"
-
-#include <gtest/gtest.h>
 
 using ListEntry::LineForm;
 
@@ -24,7 +24,7 @@ TEST(LineForms, WholeListsInEachForm) {
     } cases[] = {
         {{"test.txt@c:\\windows"}, LineForm::RegularPath, "c:\\windows\\test.txt\r\n"},
         {{"test.txt@c:\\windows", "a@c:\\"}, LineForm::NamesOnly, "a\r\ntest.txt\r\n"},
-        {{"a@x", "b"}, LineForm::NamesOnly, nullptr},  // fails at b, after a
+        {{"a@x", "b"}, LineForm::NamesOnly, nullptr},         // fails at b, after a
         {{"a@x", "b"}, LineForm::NameFirst, "a@x\r\nb\r\n"},  // only the first entry is tested
         {{"b", "c@x"}, LineForm::NameFirst, nullptr},
         {{"b", "c@x"}, LineForm::AsShown, "b\r\nc@x\r\n"},

@@ -1,13 +1,13 @@
-#include "common/chance.h"
-#include "common/failure.h"
-#include "common/playlist.h"
-#include "testutils.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <set>
+
+#include "common/chance.h"
+#include "common/failure.h"
+#include "common/playlist.h"
+#include "testutils.h"
 
 TEST(PlayList, TakesEntryLinesAsFullPaths) {
     const struct {

@@ -1,13 +1,13 @@
-#include "corvanta/frmcorvanta.h"
-#include "platform/app.h"
-#include "platform/twips.h"
-#include "testutils.h"
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QScreen>
 #include <QTest>
 
-#include <gtest/gtest.h>
+#include "corvanta/frmcorvanta.h"
+#include "platform/app.h"
+#include "platform/twips.h"
+#include "testutils.h"
 
 using Twips::height;
 using Twips::left;
@@ -59,7 +59,8 @@ TEST_P(LayoutTest, PlacesControlsByTheFormulas) {
     EXPECT_EQ(width(w.List2), width(w.List1));
     EXPECT_NEAR(left(w.List2), left(w.List1) + width(w.List1) + u, kSlack);
 
-    // The browser column: the directory box a quarter of the height, the file box down to 0.5u below the lists.
+    // The browser column: the directory box a quarter of the height, the file box down to 0.5u below the
+    // lists.
     EXPECT_NEAR(left(w.Text1), left(w.List2) + width(w.List2) + 0.5 * u, kSlack);
     EXPECT_NEAR(width(w.Text1), 0.25 * W, kSlack);
     EXPECT_NEAR(height(w.Text1), u, kSlack);
@@ -89,7 +90,8 @@ TEST_P(LayoutTest, PlacesControlsByTheFormulas) {
     EXPECT_EQ(left(w.lblList2), 5040);
     EXPECT_EQ(left(w.btnClear2), 5280);
     w.Timer1_Timer();
-    for (auto [label, list, clear] : {std::tuple{w.lblList1, w.List1, w.btnClear1}, {w.lblList2, w.List2, w.btnClear2}}) {
+    for (auto [label, list, clear] :
+         {std::tuple{w.lblList1, w.List1, w.btnClear1}, {w.lblList2, w.List2, w.btnClear2}}) {
         const double pair = width(label) + width(clear) + 2 * v;
         EXPECT_NEAR(left(label), left(list) + (width(list) - pair) / 2, kSlack);
         EXPECT_NEAR(left(clear), left(label) + width(label) + 2 * v, kSlack);

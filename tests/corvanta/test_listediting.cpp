@@ -1,17 +1,16 @@
-#include "corvanta/frmcorvanta.h"
-#include "corvanta/modsound.h"
-#include "platform/app.h"
-#include "platform/messagebox.h"
-#include "platform/sound.h"
-#include "listitems.h"
-#include "testutils.h"
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QFile>
 #include <QTest>
 
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
+#include "corvanta/frmcorvanta.h"
+#include "corvanta/modsound.h"
+#include "listitems.h"
+#include "platform/app.h"
+#include "platform/messagebox.h"
+#include "platform/sound.h"
+#include "testutils.h"
 
 namespace {
 
@@ -81,27 +80,75 @@ TEST_F(ListEditingTest, MovesAndDeletes) {
         std::function<void(frmCorvanta&)> act;
         QStringList after1, after2;
     } cases[] = {
-        {"move nothing selected", {"b@x", "a@x"}, {}, {}, {}, [](frmCorvanta& w) { w.btnMove->click(); },
-         {"a@x", "b@x"}, {}},
-        {"move sorts into target", {"b@x", "a@x", "c@x"}, {"aa@x"}, {"b@x", "a@x"}, {},
-         [](frmCorvanta& w) { w.btnMove->click(); }, {"c@x"}, {"a@x", "aa@x", "b@x"}},
-        {"move all of empty", {}, {"k@x"}, {}, {}, [](frmCorvanta& w) { w.btnMoveAll->click(); }, {}, {"k@x"}},
-        {"move all", {"b@x", "b@x", "a"}, {"c@x"}, {}, {}, [](frmCorvanta& w) { w.btnMoveAll->click(); }, {},
+        {"move nothing selected",
+         {"b@x", "a@x"},
+         {},
+         {},
+         {},
+         [](frmCorvanta& w) { w.btnMove->click(); },
+         {"a@x", "b@x"},
+         {}},
+        {"move sorts into target",
+         {"b@x", "a@x", "c@x"},
+         {"aa@x"},
+         {"b@x", "a@x"},
+         {},
+         [](frmCorvanta& w) { w.btnMove->click(); },
+         {"c@x"},
+         {"a@x", "aa@x", "b@x"}},
+        {"move all of empty",
+         {},
+         {"k@x"},
+         {},
+         {},
+         [](frmCorvanta& w) { w.btnMoveAll->click(); },
+         {},
+         {"k@x"}},
+        {"move all",
+         {"b@x", "b@x", "a"},
+         {"c@x"},
+         {},
+         {},
+         [](frmCorvanta& w) { w.btnMoveAll->click(); },
+         {},
          {"a", "b@x", "b@x", "c@x"}},
-        {"remove", {"m@x"}, {"z@x", "a@x"}, {}, {"z@x"}, [](frmCorvanta& w) { w.btnRemove->click(); },
-         {"m@x", "z@x"}, {"a@x"}},
-        {"remove all", {"m@x"}, {"z@x", "a@x"}, {}, {}, [](frmCorvanta& w) { w.btnRemoveall->click(); },
-         {"a@x", "m@x", "z@x"}, {}},
+        {"remove",
+         {"m@x"},
+         {"z@x", "a@x"},
+         {},
+         {"z@x"},
+         [](frmCorvanta& w) { w.btnRemove->click(); },
+         {"m@x", "z@x"},
+         {"a@x"}},
+        {"remove all",
+         {"m@x"},
+         {"z@x", "a@x"},
+         {},
+         {},
+         [](frmCorvanta& w) { w.btnRemoveall->click(); },
+         {"a@x", "m@x", "z@x"},
+         {}},
         {"clear 1", {"m@x"}, {"z@x"}, {}, {}, [](frmCorvanta& w) { w.btnClear1->click(); }, {}, {"z@x"}},
         {"clear 2", {"m@x"}, {"z@x"}, {}, {}, [](frmCorvanta& w) { w.btnClear2->click(); }, {"m@x"}, {}},
-        {"delete three", {"a", "b", "c", "d", "e"}, {"x"}, {"a", "c", "e"}, {"x"},
+        {"delete three",
+         {"a", "b", "c", "d", "e"},
+         {"x"},
+         {"a", "c", "e"},
+         {"x"},
          [](frmCorvanta& w) {
              w.List1->setFocus();
              QTest::keyClick(w.List1, Qt::Key_Delete);
          },
-         {"b", "d"}, {"x"}},
-        {"other keys delete nothing", {"a", "b"}, {}, {"a"}, {},
-         [](frmCorvanta& w) { QTest::keyClick(w.List1, Qt::Key_Backspace); }, {"a", "b"}, {}},
+         {"b", "d"},
+         {"x"}},
+        {"other keys delete nothing",
+         {"a", "b"},
+         {},
+         {"a"},
+         {},
+         [](frmCorvanta& w) { QTest::keyClick(w.List1, Qt::Key_Backspace); },
+         {"a", "b"},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,7 +197,8 @@ TEST_F(ListEditingTest, SelectionStaysWithItsItemsAcrossSortedInserts) {
     EXPECT_EQ(list->selectionModel()->selectedIndexes().size(), 1);
 
     // A selection made in the view lands on the items the user saw.
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(0, 0)).center());
     EXPECT_TRUE(list->isSelected(0));
     EXPECT_FALSE(list->isSelected(3));
     EXPECT_EQ(list->focusedIndex(), 0);

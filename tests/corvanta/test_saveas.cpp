@@ -1,15 +1,15 @@
-#include "corvanta/frmcorvanta.h"
-#include "platform/app.h"
-#include "platform/messagebox.h"
-#include "platform/twips.h"
-#include "testutils.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFile>
 #include <QTest>
 #include <QTimer>
 
-#include <gtest/gtest.h>
+#include "corvanta/frmcorvanta.h"
+#include "platform/app.h"
+#include "platform/messagebox.h"
+#include "platform/twips.h"
+#include "testutils.h"
 
 namespace {
 
@@ -156,8 +156,8 @@ TEST_F(SaveAsTest, EnterPressesTheFocusedButtonElseSave) {
     m_window->List2->addItem("a@c:\\");
     withOptions([&](frmSaveAs& options) {
         // The client area, not the frame, stands at its place.
-        EXPECT_EQ(options.geometry(), QRect(Twips::toPixels(1716), Twips::toPixels(1620), Twips::toPixels(4860),
-                                            Twips::toPixels(4200)));
+        EXPECT_EQ(options.geometry(), QRect(Twips::toPixels(1716), Twips::toPixels(1620),
+                                            Twips::toPixels(4860), Twips::toPixels(4200)));
         options.btnCancel->setFocus();
         QTest::keyClick(options.btnCancel, Qt::Key_Return);
         EXPECT_TRUE(options.isUnloaded());

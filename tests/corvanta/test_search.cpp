@@ -1,22 +1,20 @@
-#include "corvanta/frmcorvanta.h"
-#include "platform/app.h"
-#include "platform/folderlisting.h"
-#include "listitems.h"
-#include "testutils.h"
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <gtest/gtest.h>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
+
+#include "corvanta/frmcorvanta.h"
+#include "listitems.h"
+#include "platform/app.h"
+#include "platform/folderlisting.h"
+#include "testutils.h"
 
 namespace {
 
@@ -148,7 +146,8 @@ TEST_F(SearchTest, FindsEveryMatchBelowTheFolder) {
     frmCorvanta& w = *m_window;
     startAt("c:\\");
     search("*.wav");
-    // Root files keep the root's backslash; the hidden folder, the link loop and the locked folder are skipped.
+    // Root files keep the root's backslash; the hidden folder, the link loop and the locked folder are
+    // skipped.
     EXPECT_EQ(itemsOf(w.List1), (QStringList{"a.wav@c:\\", "b.wav@c:\\music", "c.WAV@c:\\music\\deep",
                                              "d.wav@c:\\empty\\sub"}));
     EXPECT_EQ(w.btnSearch->caption(), "Search");
@@ -174,8 +173,8 @@ TEST_F(SearchTest, SecondSearchStartsFromWhereTheFirstLeftTheBoxes) {
 
     // The list is cleared; the file box's folder is collected, then everything below the parent.
     search("*.wav");
-    EXPECT_EQ(itemsOf(w.List1), (QStringList{"b.wav@c:\\music", "c.WAV@c:\\music\\deep", "c.WAV@c:\\music\\deep",
-                                             "d.wav@c:\\empty\\sub"}));
+    EXPECT_EQ(itemsOf(w.List1), (QStringList{"b.wav@c:\\music", "c.WAV@c:\\music\\deep",
+                                             "c.WAV@c:\\music\\deep", "d.wav@c:\\empty\\sub"}));
 }
 
 namespace {
@@ -234,7 +233,8 @@ TEST_F(SearchTest, FindsFilesBelowTheLongestLinuxPath) {
     close(musicFd);
 }
 
-// The folder the file box already shows is collected once: the file box reports only a move to another folder.
+// The folder the file box already shows is collected once: the file box reports only a move to another
+// folder.
 TEST_F(SearchTest, RepeatedSearchListsEachFolderOnce) {
     frmCorvanta& w = *m_window;
     startAt("c:\\empty\\sub");  // its parent's first subfolder, with none of its own

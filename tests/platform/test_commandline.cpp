@@ -1,5 +1,3 @@
-#include "platform/commandline.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,6 +5,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/commandline.h"
 
 namespace {
 

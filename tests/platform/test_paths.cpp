@@ -1,3 +1,11 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+
 #include "common/failure.h"
 #include "platform/drivemap.h"
 #include "platform/folderlisting.h"
@@ -5,21 +13,14 @@
 #include "platform/picturebox.h"
 #include "testutils.h"
 
-#include <QDir>
-#include <QFile>
-
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 // Maps c: to a sandbox for the test's lifetime.
 class DriveC {
 public:
-    explicit DriveC(const QString& folder) : m_old(qgetenv("DRIVE_C")) { qputenv("DRIVE_C", QFile::encodeName(folder)); }
+    explicit DriveC(const QString& folder) : m_old(qgetenv("DRIVE_C")) {
+        qputenv("DRIVE_C", QFile::encodeName(folder));
+    }
     ~DriveC() { m_old.isEmpty() ? qunsetenv("DRIVE_C") : qputenv("DRIVE_C", m_old); }
 
 private:
@@ -64,7 +65,8 @@ TEST(DriveMap, WritableNames) {
 }
 
 TEST(FolderReader, ListsWhatADrivePathCanHold) {
-    SandBox box({"b.txt", "A.txt", ".hidden.txt", "sub/", "Sub2/", ".cache/", "back\\slash.txt", "line\nbreak.txt"});
+    SandBox box(
+        {"b.txt", "A.txt", ".hidden.txt", "sub/", "Sub2/", ".cache/", "back\\slash.txt", "line\nbreak.txt"});
     const QByteArray latin1Name = QFile::encodeName(box.path()) + "/caf\xE9.txt";  // not UTF-8 on disk
     close(open(latin1Name.constData(), O_CREAT | O_WRONLY, 0600));
     ASSERT_EQ(symlink("sub", QFile::encodeName(box.file("linkdir")).constData()), 0);

@@ -1,12 +1,12 @@
-#include "platform/drivemap.h"
-#include "platform/messagebox.h"
-#include "platform/savedialog.h"
-#include "testutils.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 
-#include <gtest/gtest.h>
+#include "platform/drivemap.h"
+#include "platform/messagebox.h"
+#include "platform/savedialog.h"
+#include "testutils.h"
 
 // The user at c:\ types "../victim.txt": the file meant lies above the drive's folder. The question must be
 // about that file, and the name given back must be that file's, never c:\victim.txt.
@@ -25,8 +25,9 @@ TEST(SaveDialog, AsksAboutTheFileThatWillBeWritten) {
         return answer;
     });
     QStringList picks;
-    auto dialogs = hookForTest(&SaveDialog::setFileResponderForTesting,
-                               [&](const SaveDialog&) { return picks.isEmpty() ? QString() : picks.takeFirst(); });
+    auto dialogs = hookForTest(&SaveDialog::setFileResponderForTesting, [&](const SaveDialog&) {
+        return picks.isEmpty() ? QString() : picks.takeFirst();
+    });
 
     SaveDialog dialog;
     dialog.setFlags(SaveDialog::OverwritePrompt);

@@ -1,15 +1,14 @@
 #pragma once
 
+#include <QFile>
+#include <QTest>
+#include <memory>
+
 #include "platform/app.h"
 #include "platform/messagebox.h"
 #include "platform/sound.h"
 #include "quorvel/frmquorvel.h"
 #include "testutils.h"
-
-#include <QFile>
-#include <QTest>
-
-#include <memory>
 
 // A drive c: in a sandbox, the player's boxes and sounds answered by the test, and the ending counted.
 class PlayerFixture {
@@ -20,7 +19,8 @@ public:
           m_messagesHook(hookForTest(&MessageBox::setResponderForTesting,
                                      [this](const QString& text, int buttons) {
                                          messages << text;
-                                         return buttons == MessageBox::OkCancel ? answer : int(MessageBox::AnswerOk);
+                                         return buttons == MessageBox::OkCancel ? answer
+                                                                                : int(MessageBox::AnswerOk);
                                      })),
           m_plays(hookForTest(&Sound::setPlayHookForTesting, [this](const QString& path, int flags) {
               plays << QStringLiteral("%1 %2").arg(path).arg(flags);
@@ -40,9 +40,7 @@ public:
         waitForLists(*window);
         return window;
     }
-    static void waitForLists(frmQuorvel& window) {
-        QTRY_VERIFY_WITH_TIMEOUT(window.listsLoaded(), 5000);
-    }
+    static void waitForLists(frmQuorvel& window) { QTRY_VERIFY_WITH_TIMEOUT(window.listsLoaded(), 5000); }
 
     SandBox m_box;
     QStringList messages;

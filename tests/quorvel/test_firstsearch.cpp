@@ -1,18 +1,18 @@
-#include "platform/folderlisting.h"
-#include "playerfixture.h"
-#include "quorvel/frmsearch.h"
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QTimer>
 
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
+#include "platform/folderlisting.h"
+#include "playerfixture.h"
+#include "quorvel/frmsearch.h"
 
 namespace {
 
 const QString kQuestion =
-    "This appears to be your first time using Quorvel. Quorvel needs a list of sound and picture files, and will "
+    "This appears to be your first time using Quorvel. Quorvel needs a list of sound and picture files, and "
+    "will "
     "now search for these and store the names and locations.";
 
 class FirstSearchTest : public ::testing::Test, public PlayerFixture {
@@ -27,7 +27,8 @@ protected:
 }  // namespace
 
 TEST_F(FirstSearchTest, WritesBothListsFromTheWholeDrive) {
-    m_box.fill({"logo.bmp", "chime.WAV", "pics/b.BMP", "pics/a.bmp", "pics/a.png", "snd/deep/x.wav", ".hide/h.bmp"});
+    m_box.fill(
+        {"logo.bmp", "chime.WAV", "pics/b.BMP", "pics/a.bmp", "pics/a.png", "snd/deep/x.wav", ".hide/h.bmp"});
     QStringList captions;
     auto captured = hookForTest(&MessageBox::setResponderForTesting, [&](const QString& text, int buttons) {
         messages << text;

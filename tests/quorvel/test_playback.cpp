@@ -1,9 +1,9 @@
-#include "playerfixture.h"
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QTimer>
 
-#include <gtest/gtest.h>
+#include "playerfixture.h"
 
 namespace {
 
@@ -17,7 +17,9 @@ protected:
         w->SoundOrder = {0, 1, 2};
         return w;
     }
-    static QString pictureShown(const frmQuorvel& w) { return w.pic->toolTip().mid(QString("Picture is  ").size()); }
+    static QString pictureShown(const frmQuorvel& w) {
+        return w.pic->toolTip().mid(QString("Picture is  ").size());
+    }
 };
 
 }  // namespace
@@ -29,9 +31,9 @@ TEST_F(PlaybackTest, ButtonsStepThroughTheOrders) {
         const char* picture;  // nullptr: the empty slot, shown as a random entry
         qsizetype pos;        // both positions afterwards
     } steps[] = {
-        {"next", "c:\\\\p0.bmp", 1}, {"last", "c:\\\\p0.bmp", 1}, {"next", "c:\\\\p1.bmp", 2},
-        {"picture", "c:\\\\p1.bmp", 2}, {"next", nullptr, 3},  {"next", "c:\\\\p0.bmp", 1},
-        {"last", "c:\\\\p0.bmp", 1}, {"last", "c:\\\\p0.bmp", 1},  // clamped at 0
+        {"next", "c:\\\\p0.bmp", 1},    {"last", "c:\\\\p0.bmp", 1}, {"next", "c:\\\\p1.bmp", 2},
+        {"picture", "c:\\\\p1.bmp", 2}, {"next", nullptr, 3},        {"next", "c:\\\\p0.bmp", 1},
+        {"last", "c:\\\\p0.bmp", 1},    {"last", "c:\\\\p0.bmp", 1},  // clamped at 0
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.action);
@@ -139,7 +141,7 @@ TEST_F(PlaybackTest, DrawsThePictureKeyedOntoAFreshColour) {
         const QImage shown = w->pictDest->image();
         EXPECT_EQ(shown.pixelColor(0, 0), QColor(Qt::red));
         EXPECT_EQ(shown.pixelColor(1, 0), stageColour);  // white keyed out
-        QCoreApplication::processEvents();  // the drawing reaches the screen
+        QCoreApplication::processEvents();               // the drawing reaches the screen
         w->pictDest->refresh();
         EXPECT_EQ(w->pictDest->image().pixelColor(0, 0), stageColour);  // lost on the next repaint
     }

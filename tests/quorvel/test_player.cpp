@@ -1,9 +1,9 @@
-#include "platform/twips.h"
-#include "playerfixture.h"
+#include <gtest/gtest.h>
 
 #include <QScreen>
 
-#include <gtest/gtest.h>
+#include "platform/twips.h"
+#include "playerfixture.h"
 
 using Twips::height;
 using Twips::left;
@@ -24,7 +24,7 @@ TEST_F(PlayerTest, StartsMaximizedGreenWithItsControls) {
     EXPECT_EQ(w->windowTitle(), "Quorvel - 1.0.6");
     EXPECT_EQ(App::title(), "QUORVEL");
     EXPECT_EQ(w->frameGeometry(), w->screen()->availableGeometry());  // as maximized
-    EXPECT_EQ(w->minimumSize(), w->maximumSize());  // fixed border
+    EXPECT_EQ(w->minimumSize(), w->maximumSize());                    // fixed border
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_TRUE(plays.isEmpty());  // nothing shown or played at start
 

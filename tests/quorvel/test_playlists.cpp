@@ -1,8 +1,7 @@
-#include "playerfixture.h"
-
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <gtest/gtest.h>
+#include "playerfixture.h"
 
 namespace {
 
@@ -23,7 +22,8 @@ std::vector<qsizetype> upTo(qsizetype n) {
 
 // Lists as the old program wrote them: CR LF, Windows-1252 names, root entries, short and empty lines.
 TEST_F(PlayListsTest, ReadsListsFromTheOldPlatform) {
-    writeLists("a.bmp@c:\\pics\r\n\r\nab@c:\\\r\nabc@c:\\\r\ncaf\xE9.bmp@c:\\pics", "ding.wav@c:\\windows\r\n");
+    writeLists("a.bmp@c:\\pics\r\n\r\nab@c:\\\r\nabc@c:\\\r\ncaf\xE9.bmp@c:\\pics",
+               "ding.wav@c:\\windows\r\n");
     auto w = startPlayer();
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(w->Pictures, (QStringList{"c:\\pics\\a.bmp", "c:\\\\abc", "c:\\pics\\caf\u00e9.bmp", ""}));
@@ -62,19 +62,22 @@ TEST(PlayListsFailure, OtherFailuresAreToldByNumberAndDescription) {
     } cases[] = {
         {"an entry without @",
          [](PlayerFixture& f) { f.writeLists("a.bmp@c:\\pics\r\nreadme.txt\r\nb.bmp@c:\\pics\r\n", ""); },
-         "5Invalid procedure call or argument", {"c:\\pics\\a.bmp", ""}},
+         "5Invalid procedure call or argument",
+         {"c:\\pics\\a.bmp", ""}},
         {"a folder",
          [](PlayerFixture& f) {
              f.m_box.fill({"pictures.txt/"});
              writeFile(f.m_box.file("sounds.txt"), "");
          },
-         "75Path/File access error", {""}},
+         "75Path/File access error",
+         {""}},
         {"a FIFO",
          [](PlayerFixture& f) {
              mkfifo(QFile::encodeName(f.m_box.file("pictures.txt")).constData(), 0600);
              writeFile(f.m_box.file("sounds.txt"), "");
          },
-         "75Path/File access error", {""}},
+         "75Path/File access error",
+         {""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

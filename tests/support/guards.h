@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-
 #include <functional>
 #include <optional>
 #include <utility>
@@ -50,7 +49,8 @@ private:
 };
 
 // Installs a test hook through its setter (MessageBox::setResponderForTesting and the like) and clears it
-// when the guard goes: hookForTest(&MessageBox::setResponderForTesting, [](const QString&, int) { return 1; }).
+// when the guard goes: hookForTest(&MessageBox::setResponderForTesting, [](const QString&, int) { return 1;
+// }).
 template <class Signature, class F>
 [[nodiscard]] Restore hookForTest(void (*set)(std::function<Signature>), F&& f) {
     set(std::function<Signature>(std::forward<F>(f)));

@@ -1,6 +1,6 @@
-#include <QCoreApplication>
-
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 // Tests of the shared logic: no window system at all.
 int main(int argc, char** argv) {

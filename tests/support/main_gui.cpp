@@ -1,6 +1,6 @@
-#include <QApplication>
-
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 // Window tests run headless unless a display is asked for.
 int main(int argc, char** argv) {

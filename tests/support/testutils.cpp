@@ -1,12 +1,11 @@
 #include "testutils.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 
 SandBox::SandBox() { m_dir.setAutoRemove(true); }
@@ -25,7 +24,8 @@ void SandBox::fill(const QStringList& paths) {
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) ADD_FAILURE() << "cannot write " << path.toStdString();
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        ADD_FAILURE() << "cannot write " << path.toStdString();
 }
 
 QByteArray readFile(const QString& path) {
@@ -42,10 +42,29 @@ QByteArray makeWav(int milliseconds, int frequency, int sampleRate) {
         qToLittleEndian(v, data.data() + 2 * i);
     }
     QByteArray wav;
-    auto u32 = [&](quint32 v) { char b[4]; qToLittleEndian(v, b); wav.append(b, 4); };
-    auto u16 = [&](quint16 v) { char b[2]; qToLittleEndian(v, b); wav.append(b, 2); };
-    wav += "RIFF"; u32(36 + data.size()); wav += "WAVE";
-    wav += "fmt "; u32(16); u16(1); u16(1); u32(sampleRate); u32(sampleRate * 2); u16(2); u16(16);
-    wav += "data"; u32(data.size()); wav += data;
+    auto u32 = [&](quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        wav.append(b, 4);
+    };
+    auto u16 = [&](quint16 v) {
+        char b[2];
+        qToLittleEndian(v, b);
+        wav.append(b, 2);
+    };
+    wav += "RIFF";
+    u32(36 + data.size());
+    wav += "WAVE";
+    wav += "fmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(sampleRate);
+    u32(sampleRate * 2);
+    u16(2);
+    u16(16);
+    wav += "data";
+    u32(data.size());
+    wav += data;
     return wav;
 }
