@@ -45,7 +45,8 @@ bool ViewBatcher::eventFilter(QObject*, QEvent* event) {
             flush();
             break;
         case QEvent::Timer:
-            // The view's autoscroll while a selection is dragged; its other timers must not undo the batching.
+            // The view's autoscroll while a selection is dragged; its other timers must not undo the
+            // batching.
             if (QGuiApplication::mouseButtons() != Qt::NoButton) flush();
             break;
         case QEvent::MouseMove:
