@@ -28,7 +28,10 @@ void fit(QWidget* window, int triesLeft, const std::function<void()>& placed) {
         return;
     }
     const QScreen* screen = window->screen();
-    if (!screen) return;
+    if (!screen) {
+        if (placed) placed();
+        return;
+    }
     const QRect area = screen->availableGeometry();
     const QSize size(area.width() - (frame.width() - client.width()),
                      area.height() - (frame.height() - client.height()));

@@ -67,7 +67,11 @@ private:
 // has side effects); then the opened file itself is checked, in case the path changed in between.
 int openForReading(const QString& drivePath, const QByteArray& path) {
     struct stat st {};
-    if (stat(path.constData(), &st) != 0) throw Failure(Failure::FileNotFound, drivePath);
+    // Only a file that is not there is "not found": the player would offer to replace it with a new search.
+    if (stat(path.constData(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) throw Failure(Failure::FileNotFound, drivePath);
+        fail(drivePath, errno);
+    }
     if (!S_ISREG(st.st_mode)) failNotAFile(drivePath);
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) fail(drivePath, errno);

@@ -185,6 +185,12 @@ void PictureBox::resizeEvent(QResizeEvent* event) {
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {
-    QWidget::mousePressEvent(event);
+    // Taken here: passed on, a press on a box inside another box would click both.
+    event->accept();
     if (event->button() == Qt::LeftButton) emit click();
+}
+
+void PictureBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double-click is no second click.
+    event->accept();
 }

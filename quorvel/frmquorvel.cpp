@@ -15,6 +15,27 @@ quint32 toBgr(const QColor& c) {
     return quint32(c.red()) | quint32(c.green()) << 8 | quint32(c.blue()) << 16;
 }
 
+// Runs a function from the event loop after the watched widget's next paint.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget* watched, std::function<void()> then)
+        : QObject(watched), m_then(std::move(then)) {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && m_then) {
+            QTimer::singleShot(0, parent(), std::exchange(m_then, nullptr));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+};
+
 }  // namespace
 
 frmQuorvel::frmQuorvel(QWidget* parent)
@@ -84,11 +105,18 @@ void frmQuorvel::createControls() {
 void frmQuorvel::start() {
     PicturePos = 0;
     SoundPos = 0;
-    // The lists load once the window has its size and is on screen: the layout reads the size once, and a
-    // long load or the search window then comes over a finished window.
+    // The lists load once the window has its size and the stage has been painted: the layout reads the size
+    // once, and a long load or the search window then comes over a finished window.
     FixedWindow::showMaximized(this, [this] {
-        repaint();
-        QTimer::singleShot(0, this, &frmQuorvel::LoadLists);
+        auto load = [this] {
+            if (m_loadStarted) return;
+            m_loadStarted = true;
+            LoadLists();
+        };
+        new AfterFirstPaint(pictDest, load);
+        pictDest->update();
+        // A stage that is never painted (the window minimized at once) still gets its lists.
+        QTimer::singleShot(1000, this, load);
     });
 }
 

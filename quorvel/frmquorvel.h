@@ -72,5 +72,6 @@ private:
     void keepPositionsInOrders();
 
     Chance m_chance;
+    bool m_loadStarted = false;
     bool m_listsLoaded = false;
 };

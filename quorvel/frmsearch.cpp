@@ -146,11 +146,7 @@ void frmSearch::closeEvent(QCloseEvent* event) {
     unload();
 }
 
-// Esc is the close box's way from the keyboard.
+// The window has no cancel button: Esc does nothing, rather than end the program as the close box does.
 void frmSearch::reject() {
-    if (m_unloading) {
-        QDialog::reject();
-        return;
-    }
-    close();
+    if (m_unloading) QDialog::reject();
 }

@@ -144,6 +144,8 @@ TEST_F(ListIOTest, OnlyRegularFilesAreReadAndNothingWaits) {
               0);
     ASSERT_EQ(symlink("/dev/zero", QFile::encodeName(m_box.file("zero.txt")).constData()), 0);
     ASSERT_EQ(symlink("missing.txt", QFile::encodeName(m_box.file("dangling.txt")).constData()), 0);
+    // A file that is there but cannot be looked at is not missing: the player would search to replace it.
+    ASSERT_EQ(symlink("loop.txt", QFile::encodeName(m_box.file("loop.txt")).constData()), 0);
     const struct {
         const char* path;
         int number;
@@ -151,7 +153,7 @@ TEST_F(ListIOTest, OnlyRegularFilesAreReadAndNothingWaits) {
         {"c:\\missing.txt", Failure::FileNotFound},     {"c:\\dangling.txt", Failure::FileNotFound},
         {"c:\\missing\\x.txt", Failure::FileNotFound},  {"c:\\folder.txt", Failure::PathFileAccessError},
         {"c:\\fifo.txt", Failure::PathFileAccessError}, {"c:\\fifo-link.txt", Failure::PathFileAccessError},
-        {"c:\\zero.txt", Failure::PathFileAccessError},
+        {"c:\\zero.txt", Failure::PathFileAccessError}, {"c:\\loop.txt", Failure::PathFileAccessError},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

@@ -114,6 +114,24 @@ TEST_F(FirstSearchTest, TheCloseBoxEndsTheProgramWithAMessage) {
     EXPECT_FALSE(listsExist());
 }
 
+// Esc is not the close box: the window has no cancel button, and the search goes on.
+TEST_F(FirstSearchTest, EscDoesNotEndTheSearch) {
+    m_box.fill({"a/x.bmp", "b/y.wav"});
+    frmSearch search;
+    auto escAtFirstYield = hookForTest(&MessageBox::setResponderForTesting, [&](const QString& text, int) {
+        messages << text;
+        if (text == kQuestion) {
+            App::resetYieldStats();
+            QTimer::singleShot(0, &search, [&] { QTest::keyClick(&search, Qt::Key_Escape); });
+        }
+        return int(MessageBox::AnswerOk);
+    });
+    search.exec();
+    EXPECT_EQ(messages, (QStringList{kQuestion, "Search complete"}));
+    EXPECT_EQ(ends, 0);
+    EXPECT_EQ(pictures(), QByteArray("x.bmp@c:\\a\r\n"));
+}
+
 TEST_F(FirstSearchTest, AListThatCannotBeWrittenIsToldAndEndsTheProgram) {
     m_box.fill({"pictures.txt/", "a.bmp"});  // a folder where the list would go
     frmSearch search;

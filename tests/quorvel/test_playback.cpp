@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QTimer>
 
 #include "playerfixture.h"
@@ -40,7 +41,7 @@ TEST_F(PlaybackTest, ButtonsStepThroughTheOrders) {
         const QString action = s.action;
         if (action == "next") w->btnPlay->click();
         if (action == "last") w->btnLast->click();
-        if (action == "picture") emit w->pic->click();
+        if (action == "picture") QTest::mouseClick(w->pic, Qt::LeftButton);
         if (s.picture) {
             EXPECT_EQ(pictureShown(*w), QString(s.picture));
         } else {
@@ -53,13 +54,21 @@ TEST_F(PlaybackTest, ButtonsStepThroughTheOrders) {
 
 TEST_F(PlaybackTest, AClickOnTheStageRightAfterStartShowsTheFirstStep) {
     auto w = twoOfEach();
-    emit w->pictDest->click();
+    QTest::mouseClick(w->pictDest, Qt::LeftButton, {}, QPoint(400, 300));
     EXPECT_EQ(pictureShown(*w), "c:\\\\p0.bmp");
     EXPECT_EQ(plays, QStringList{"c:\\\\s0.wav 3"});
     EXPECT_EQ(w->PicturePos, 1);
+    EXPECT_EQ(w->SoundPos, 1);
     // The caption names the sound after ten spaces; the tooltip the picture.
     EXPECT_EQ(w->windowTitle(), "Quorvel - 1.0.6" + QString(10, ' ') + "Sound is  c:\\\\s0.wav");
     EXPECT_EQ(w->pic->toolTip(), "Picture is  c:\\\\p0.bmp");
+    // A click on the picture, which lies on the stage, is one step, and so is a double-click's second press.
+    QTest::mouseClick(w->pic, Qt::LeftButton);
+    EXPECT_EQ(plays.size(), 2);
+    // A double-click arrives as a press, then a double-click in place of the second press.
+    QTest::mouseClick(w->pic, Qt::LeftButton);
+    QTest::mouseDClick(w->pic, Qt::LeftButton);
+    EXPECT_EQ(plays.size(), 3);
 }
 
 TEST_F(PlaybackTest, LoopRepeatsTheSoundUntilStopped) {
