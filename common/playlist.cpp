@@ -8,27 +8,29 @@
 
 namespace PlayList {
 
+void addLine(const QString& line, QStringList& list) {
+    if (line.size() < kShortestEntry) return;
+    const qsizetype p = ListEntry::separatorPosition(line);
+    if (p == 0) {
+        list.append(QString());
+        throw Failure(Failure::InvalidArgument);  // no name piece to take
+    }
+    // "name@folder" turns into "folder\name", of the same length: one string, filled in place, instead of
+    // the pieces and their joins, which cost five allocations a line in a list of a million.
+    const qsizetype folder = line.size() - p;
+    QString path(line.size(), Qt::Uninitialized);
+    QChar* out = path.data();
+    const QChar* in = line.constData();
+    std::copy_n(in + p, folder, out);
+    out[folder] = u'\\';
+    std::copy_n(in, p - 1, out + folder + 1);
+    list.append(std::move(path));
+}
+
 void load(const QStringList& lines, QStringList& list) {
     list.clear();
     list.reserve(lines.size() + 1);
-    for (const QString& line : lines) {
-        if (line.size() < kShortestEntry) continue;
-        const qsizetype p = ListEntry::separatorPosition(line);
-        if (p == 0) {
-            list.append(QString());
-            throw Failure(Failure::InvalidArgument);  // no name piece to take
-        }
-        // "name@folder" turns into "folder\name", of the same length: one string, filled in place, instead of
-        // the pieces and their joins, which cost five allocations a line in a list of a million.
-        const qsizetype folder = line.size() - p;
-        QString path(line.size(), Qt::Uninitialized);
-        QChar* out = path.data();
-        const QChar* in = line.constData();
-        std::copy_n(in + p, folder, out);
-        out[folder] = u'\\';
-        std::copy_n(in, p - 1, out + folder + 1);
-        list.append(std::move(path));
-    }
+    for (const QString& line : lines) addLine(line, list);
     list.append(QString());
 }
 

@@ -16,6 +16,10 @@ constexpr qsizetype kShortestEntry = 7;
 // taken so far, followed by the empty slot.
 void load(const QStringList& lines, QStringList& list);
 
+// The step of load for one line: appends its full path to list when it is an entry line. Throws like load,
+// after appending the empty slot.
+void addLine(const QString& line, QStringList& list);
+
 }  // namespace PlayList
 
 // A random order of 0 .. n - 1 (n >= 1): every index once, each order equally likely.

@@ -5,14 +5,31 @@
 #include "quorvel/frmquorvel.h"
 #include "quorvel/frmsearch.h"
 
+namespace {
+
+// Each line goes straight to its full path: a list of a million lines read whole first would hold every line
+// twice over while the paths are made.
+void loadList(const QString& drivePath, QStringList& list) {
+    list.clear();
+    try {
+        ListIO::forEachLine(drivePath,
+                            [&](QByteArrayView utf8) { PlayList::addLine(QString::fromUtf8(utf8), list); });
+    } catch (const Failure&) {
+        // What was loaded stays, followed by the empty slot.
+        if (list.isEmpty() || !list.constLast().isEmpty()) list.append(QString());
+        throw;
+    }
+    list.append(QString());
+}
+
+}  // namespace
+
 void frmQuorvel::LoadLists() {
     looks();
     for (;;) {
         try {
-            Pictures = QStringList{QString()};
-            PlayList::load(ListIO::read(frmSearch::kPicturesFile), Pictures);
-            Sounds = QStringList{QString()};
-            PlayList::load(ListIO::read(frmSearch::kSoundsFile), Sounds);
+            loadList(frmSearch::kPicturesFile, Pictures);
+            loadList(frmSearch::kSoundsFile, Sounds);
             PictureOrder = ShuffleOrder(Pictures.size(), m_chance);
             SoundOrder = ShuffleOrder(Sounds.size(), m_chance);
             break;
