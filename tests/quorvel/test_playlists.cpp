@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QApplication>
+#include <QTimer>
+
 #include "playerfixture.h"
+#include "quorvel/frmsearch.h"
 
 namespace {
 
@@ -92,4 +96,28 @@ TEST(PlayListsFailure, OtherFailuresAreToldByNumberAndDescription) {
         EXPECT_TRUE(window->PictureOrder.empty());  // no shuffle after a failure
         EXPECT_TRUE(window->SoundOrder.empty());
     }
+}
+
+// Stop ends the search without lists, so loading finds them missing and the search window asks again.
+TEST_F(PlayListsTest, AStoppedSearchIsOfferedAgain) {
+    m_box.fill({"a/x.bmp", "b/y.wav", "c/z.bmp"});
+    int questions = 0;
+    auto stopTheFirst =
+        hookForTest(&MessageBox::setResponderForTesting, [&](const QString& text, int buttons) {
+            messages << text;
+            if (buttons == MessageBox::OkCancel && ++questions == 1) {
+                App::resetYieldStats();
+                QTimer::singleShot(0, [] {
+                    if (auto* search = qobject_cast<frmSearch*>(QApplication::activeModalWidget())) {
+                        search->cmdStop->click();
+                    }
+                });
+            }
+            return int(MessageBox::AnswerOk);
+        });
+    auto w = startPlayer();
+    EXPECT_EQ(questions, 2);
+    EXPECT_EQ(messages.last(), "Search complete");
+    EXPECT_EQ(w->Pictures, (QStringList{"c:\\a\\x.bmp", "c:\\c\\z.bmp", ""}));
+    EXPECT_EQ(ends, 0);
 }
