@@ -5,6 +5,7 @@
 #include "common/chance.h"
 #include "common/failure.h"
 #include "common/listentry.h"
+#include "common/pathlist.h"
 
 namespace PlayList {
 
@@ -25,6 +26,59 @@ void addLine(const QString& line, QStringList& list) {
     out[folder] = u'\\';
     std::copy_n(in, p - 1, out + folder + 1);
     list.append(std::move(path));
+}
+
+namespace {
+
+// Length in UTF-16 units of valid UTF-8: one unit per sequence, two for those of four bytes.
+qsizetype utf16Length(QByteArrayView utf8) {
+    qsizetype units = 0;
+    for (const char c : utf8) {
+        const auto b = static_cast<unsigned char>(c);
+        units += (b & 0xC0) != 0x80;
+        units += b >= 0xF0;
+    }
+    return units;
+}
+
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// ListEntry::separatorPosition on UTF-8 bytes; the characters it looks for are all ASCII.
+qsizetype separatorPosition(QByteArrayView line) {
+    const qsizetype first = line.indexOf('@');
+    if (first < 0) return 0;
+    for (qsizetype at = first; at >= 0; at = line.indexOf('@', at + 1)) {
+        const qsizetype d = at + 1;
+        if (d + 1 < line.size() && isAsciiLetter(line[d]) && line[d + 1] == ':' &&
+            (d + 2 == line.size() || line[d + 2] == '\\')) {
+            return at + 1;
+        }
+    }
+    return first + 1;
+}
+
+}  // namespace
+
+void addLine(QByteArrayView utf8Line, PathList& list) {
+    const qsizetype length = utf16Length(utf8Line);
+    if (length < kShortestEntry) return;
+    const qsizetype p = separatorPosition(utf8Line);
+    if (p == 0) {
+        list.appendEmpty();
+        throw Failure(Failure::InvalidArgument);  // no name piece to take
+    }
+    char path[4096];
+    const qsizetype folder = utf8Line.size() - p;
+    if (utf8Line.size() > qsizetype(sizeof path)) {
+        const QByteArray whole =
+            utf8Line.sliced(p).toByteArray() + '\\' + utf8Line.first(p - 1).toByteArray();
+        list.append(whole, length);
+        return;
+    }
+    std::copy_n(utf8Line.data() + p, folder, path);
+    path[folder] = '\\';
+    std::copy_n(utf8Line.data(), p - 1, path + folder + 1);
+    list.append(QByteArrayView(path, utf8Line.size()), length);
 }
 
 void load(const QStringList& lines, QStringList& list) {

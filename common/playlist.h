@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QStringList>
 #include <vector>
 
 class Chance;
+class PathList;
 
 // The player's lists: full paths taken from the lines of a list file, and random orders to walk them in.
 namespace PlayList {
@@ -19,6 +21,9 @@ void load(const QStringList& lines, QStringList& list);
 // The step of load for one line: appends its full path to list when it is an entry line. Throws like load,
 // after appending the empty slot.
 void addLine(const QString& line, QStringList& list);
+
+// The same for a line in UTF-8, into a packed list: the path's bytes are the line's, rearranged.
+void addLine(QByteArrayView utf8Line, PathList& list);
 
 }  // namespace PlayList
 

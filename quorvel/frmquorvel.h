@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/chance.h"
+#include "common/pathlist.h"
 #include "platform/button.h"
 #include "platform/label.h"
 #include "platform/picturebox.h"
@@ -42,8 +43,8 @@ public:
     Button* btnPlay;
 
     // The play state.
-    QStringList Pictures;
-    QStringList Sounds;
+    PathList Pictures;
+    PathList Sounds;
     std::vector<qsizetype> PictureOrder;
     std::vector<qsizetype> SoundOrder;
     qsizetype PicturePos = 0;

@@ -9,17 +9,16 @@ namespace {
 
 // Each line goes straight to its full path: a list of a million lines read whole first would hold every line
 // twice over while the paths are made.
-void loadList(const QString& drivePath, QStringList& list) {
+void loadList(const QString& drivePath, PathList& list) {
     list.clear();
     try {
-        ListIO::forEachLine(drivePath,
-                            [&](QByteArrayView utf8) { PlayList::addLine(QString::fromUtf8(utf8), list); });
+        ListIO::forEachLine(drivePath, [&](QByteArrayView utf8) { PlayList::addLine(utf8, list); });
     } catch (const Failure&) {
         // What was loaded stays, followed by the empty slot.
-        if (list.isEmpty() || !list.constLast().isEmpty()) list.append(QString());
+        if (list.isEmpty() || list.lengthAt(list.size() - 1) != 0) list.appendEmpty();
         throw;
     }
-    list.append(QString());
+    list.appendEmpty();
 }
 
 }  // namespace

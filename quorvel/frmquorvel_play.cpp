@@ -13,15 +13,15 @@ constexpr quint32 kWhite = 0x00FFFFFF;
 
 // The entry at the slot the order names; another slot drawn at random when that one holds no path (the
 // empty last slot, once per pass), or -1 when no slot holds one: drawing until one turns up would never end.
-qsizetype choose(const QStringList& list, const std::vector<qsizetype>& order, qsizetype pos,
-                 Chance& chance) {
+qsizetype choose(const PathList& list, const std::vector<qsizetype>& order, qsizetype pos, Chance& chance) {
     qsizetype index = pos >= 0 && pos < qsizetype(order.size()) ? order[size_t(pos)] : 0;
-    if (index >= 0 && index < list.size() && list.at(index).size() >= kShortestPath) return index;
-    if (std::none_of(list.begin(), list.end(), [](const QString& p) { return p.size() >= kShortestPath; }))
-        return -1;
+    if (index >= 0 && index < list.size() && list.lengthAt(index) >= kShortestPath) return index;
+    bool any = false;
+    for (qsizetype i = 0; i < list.size() && !any; ++i) any = list.lengthAt(i) >= kShortestPath;
+    if (!any) return -1;
     do {
         index = chance.below(list.size());
-    } while (list.at(index).size() < kShortestPath);
+    } while (list.lengthAt(index) < kShortestPath);
     return index;
 }
 

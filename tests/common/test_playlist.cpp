@@ -6,6 +6,7 @@
 
 #include "common/chance.h"
 #include "common/failure.h"
+#include "common/pathlist.h"
 #include "common/playlist.h"
 #include "testutils.h"
 
@@ -20,6 +21,10 @@ TEST(PlayList, TakesEntryLinesAsFullPaths) {
         {{"ab@c:\\", "abc@c:\\"}, {"c:\\\\abc", ""}, false},
         {{}, {""}, false},
         {{"", "short", "\t  "}, {""}, false},
+        // Lengths count characters, not bytes: six accented letters are passed over, seven taken.
+        {{"\u00e9\u00e9@c:\\", "\u00e9\u00e9\u00e9@c:\\", "a@b.txt@c:\\x"},
+         {"c:\\\\\u00e9\u00e9\u00e9", "c:\\x\\a@b.txt", ""},
+         false},
         {{" x.bmp @c:\\a "}, {"c:\\a \\ x.bmp ", ""}, false},  // spaces are kept
         // A long line without "@" stops the load; what came before stays, with the empty slot after it.
         {{"a.bmp@c:\\pics", "readme.txt", "b.bmp@c:\\pics"}, {"c:\\pics\\a.bmp", ""}, true},
@@ -38,6 +43,18 @@ TEST(PlayList, TakesEntryLinesAsFullPaths) {
             PlayList::load(c.lines, list);
         }
         EXPECT_EQ(list, c.list);
+
+        // The player's own way: UTF-8 lines into a packed list, with the same result.
+        PathList packed;
+        try {
+            for (const QString& line : c.lines) PlayList::addLine(line.toUtf8(), packed);
+            packed.appendEmpty();
+            EXPECT_FALSE(c.fails);
+        } catch (const Failure& f) {
+            EXPECT_TRUE(c.fails);
+            EXPECT_EQ(f.number(), Failure::InvalidArgument);
+        }
+        EXPECT_EQ(packed, c.list);
     }
 }
 
