@@ -14,23 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "bench/benchutil.h"
 #include "platform/picturebox.h"
 #include "quorvel/quorvel1.h"
 
 namespace {
-
-double median(std::vector<double> times) {
-    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-    return times[times.size() / 2];
-}
-
-template <typename F>
-double timeMs(F&& f) {
-    QElapsedTimer clock;
-    clock.start();
-    f();
-    return clock.nsecsElapsed() / 1e6;
-}
 
 // Medians of the two, run in turns so that both see the same load from the rest of the machine.
 template <typename F, typename G>

@@ -13,17 +13,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/benchutil.h"
 #include "corvanta/frmcorvanta.h"
 #include "platform/app.h"
 #include "platform/messagebox.h"
 #include "quorvel/frmsearch.h"
 
 namespace {
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 double firstSearchMs() {
     QElapsedTimer clock;

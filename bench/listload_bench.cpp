@@ -15,27 +15,13 @@
 #include <random>
 #include <string>
 
+#include "bench/benchutil.h"
 #include "corvanta/frmcorvanta.h"
 #include "platform/app.h"
 #include "platform/listio.h"
 #include "platform/messagebox.h"
 
 namespace {
-
-// Peak resident memory of this process so far, in KiB.
-long peakKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    long value = 0;
-    while (status >> key) {
-        if (key == "VmHWM:") {
-            status >> value;
-            return value;
-        }
-        status.ignore(1 << 20, '\n');
-    }
-    return 0;
-}
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -39,11 +39,6 @@ extern char** environ;
 
 namespace {
 
-double median(std::vector<double> times) {
-    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-    return times[times.size() / 2];
-}
-
 // Entries as the search writes them: pictures named by a camera in yearly folders, sounds by track within
 // albums, every eleventh album with an accented letter.
 bool writeLists(const QString& folder, qint64 lines, bool cp1252) {

@@ -23,25 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchutil.h"
 #include "platform/app.h"
 #include "platform/messagebox.h"
 #include "quorvel/frmquorvel.h"
 #include "quorvel/quorvel1.h"
 
 namespace {
-
-double median(std::vector<double> times) {
-    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-    return times[times.size() / 2];
-}
-
-template <typename F>
-double timeMs(F&& f) {
-    QElapsedTimer clock;
-    clock.start();
-    f();
-    return clock.nsecsElapsed() / 1e6;
-}
 
 // A tenth of a second of 8-bit mono silence.
 QByteArray shortWav() {

@@ -22,22 +22,6 @@
 
 namespace {
 
-// Runs body in a child process and returns its wait status, or -1 when it had to be killed after the limit:
-// a read that waits for ever fails one test instead of hanging the run.
-int statusOfChild(const std::function<int()>& body, int limitSeconds = 30) {
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) _exit(body());
-    int status = 0;
-    for (int waited = 0; waited < limitSeconds * 100; ++waited) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return status;
-        usleep(10000);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
-}
-
 int failureNumber(const std::function<void()>& f, QString* description = nullptr) {
     try {
         f();

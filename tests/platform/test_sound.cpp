@@ -95,22 +95,6 @@ QByteArray samplerChunk(quint32 loops, quint32 endFrame) {
     return chunk("smpl", body);
 }
 
-// Runs body in a child process and returns its wait status, or -1 when it had to be killed after the limit.
-// Hangs and deaths by signal then fail one test instead of the whole run.
-int statusOfChild(const std::function<int()>& body, int limitSeconds = 30) {
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) _exit(body());
-    int status = 0;
-    for (int waited = 0; waited < limitSeconds * 100; ++waited) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return status;
-        usleep(10000);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
-}
-
 class SoundTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {

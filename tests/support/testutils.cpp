@@ -1,12 +1,16 @@
 #include "testutils.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 
 SandBox::SandBox() { m_dir.setAutoRemove(true); }
 
@@ -67,4 +71,18 @@ QByteArray makeWav(int milliseconds, int frequency, int sampleRate) {
     u32(data.size());
     wav += data;
     return wav;
+}
+
+int statusOfChild(const std::function<int()>& body, int limitSeconds) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    int status = 0;
+    for (int waited = 0; waited < limitSeconds * 100; ++waited) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return status;
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
 }

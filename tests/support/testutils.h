@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <ostream>
 
 #include "guards.h"
@@ -28,3 +29,7 @@ private:
 QByteArray makeWav(int milliseconds, int frequency = 440, int sampleRate = 22050);
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
+
+// Runs body in a child process and returns its wait status, or -1 when it had to be killed after the limit:
+// a hang or a death by signal then fails one test instead of the whole run.
+int statusOfChild(const std::function<int()>& body, int limitSeconds = 30);
