@@ -194,18 +194,22 @@ int main(int argc, char** argv) {
     // Where the time goes: each phase alone, once, for both files.
     QElapsedTimer clock;
     clock.start();
-    const QStringList picturesLines = ListIO::read(QStringLiteral("c:\\pictures.txt"));
-    const QStringList soundsLines = ListIO::read(QStringLiteral("c:\\sounds.txt"));
+    qsizetype lineCount = 0;
+    for (const char* file : {"c:\\pictures.txt", "c:\\sounds.txt"}) {
+        ListIO::forEachLine(QString::fromLatin1(file), [&](QByteArrayView) { ++lineCount; });
+    }
     const double reading = clock.nsecsElapsed() / 1e6;
-    QStringList pictures, sounds;
+    PathList pictures, sounds;
     clock.start();
-    PlayList::load(picturesLines, pictures);
-    PlayList::load(soundsLines, sounds);
-    const double splitting = clock.nsecsElapsed() / 1e6;
+    ListIO::forEachLine(QStringLiteral("c:\\pictures.txt"),
+                        [&](QByteArrayView line) { PlayList::addLine(line, pictures); });
+    ListIO::forEachLine(QStringLiteral("c:\\sounds.txt"),
+                        [&](QByteArrayView line) { PlayList::addLine(line, sounds); });
+    const double splitting = clock.nsecsElapsed() / 1e6 - reading;
     Chance chance(1);
     clock.start();
-    const auto o1 = ShuffleOrder(pictures.size(), chance);
-    const auto o2 = ShuffleOrder(sounds.size(), chance);
+    const auto o1 = ShuffleOrder(pictures.size() + 1, chance);
+    const auto o2 = ShuffleOrder(sounds.size() + 1, chance);
     const double shuffling = clock.nsecsElapsed() / 1e6;
 
     const double load = median(loads), shuf = median(shufs);

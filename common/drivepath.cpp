@@ -28,11 +28,20 @@ bool isCanonical(const QString& path) {
 
 }  // namespace
 
-bool isDriveFolderAt(QStringView s, qsizetype i) {
+namespace {
+
+// The characters looked at are all ASCII, so the rule reads UTF-16 and UTF-8 alike.
+template <typename View>
+bool driveFolderAt(View s, qsizetype i) {
     if (i < 0 || i + 1 >= s.size()) return false;
-    if (!isLetter(s[i]) || s[i + 1] != u':') return false;
-    return i + 2 == s.size() || s[i + 2] == u'\\';
+    if (!isLetter(QChar(s[i])) || s[i + 1] != ':') return false;
+    return i + 2 == s.size() || s[i + 2] == '\\';
 }
+
+}  // namespace
+
+bool isDriveFolderAt(QStringView s, qsizetype i) { return driveFolderAt(s, i); }
+bool isDriveFolderAt(QByteArrayView utf8, qsizetype i) { return driveFolderAt(utf8, i); }
 
 std::optional<QString> normalize(const QString& drivePath) {
     if (!isDriveFolderAt(drivePath, 0)) return std::nullopt;

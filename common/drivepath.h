@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
 
@@ -8,6 +9,7 @@ namespace DrivePath {
 
 // Whether s holds a drive folder at i: a letter, ":", then "\" or the end of s ("c:", "c:\x").
 bool isDriveFolderAt(QStringView s, qsizetype i);
+bool isDriveFolderAt(QByteArrayView utf8, qsizetype i);
 
 // Canonical form: lower-case letter, single "\" separators, "." and ".." resolved (never above the root),
 // a root keeps its trailing "\" ("c:\") and other folders have none. nullopt when it is not a drive path,

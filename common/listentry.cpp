@@ -8,14 +8,22 @@ namespace ListEntry {
 
 QString make(const QString& name, const QString& folder) { return name + u'@' + folder; }
 
-qsizetype separatorPosition(const QString& entry) {
-    const qsizetype first = entry.indexOf(u'@');
+namespace {
+
+template <typename View>
+qsizetype separatorIn(View entry) {
+    const qsizetype first = entry.indexOf('@');
     if (first < 0) return 0;
-    for (qsizetype at = first; at >= 0; at = entry.indexOf(u'@', at + 1)) {
+    for (qsizetype at = first; at >= 0; at = entry.indexOf('@', at + 1)) {
         if (DrivePath::isDriveFolderAt(entry, at + 1)) return at + 1;
     }
     return first + 1;
 }
+
+}  // namespace
+
+qsizetype separatorPosition(const QString& entry) { return separatorIn(QStringView(entry)); }
+qsizetype separatorPosition(QByteArrayView utf8Entry) { return separatorIn(utf8Entry); }
 
 QString namePiece(const QString& entry) {
     const qsizetype p = separatorPosition(entry);

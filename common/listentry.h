@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 class SortedStrings;
@@ -17,6 +18,8 @@ QString make(const QString& name, const QString& folder);
 // Names may hold "@" themselves (icon@2x.png), so the separator is the first "@" directly followed by a
 // drive-letter folder ("x:" then "\" or the end); without such an "@" it is the first "@".
 qsizetype separatorPosition(const QString& entry);
+// The same for an entry in UTF-8, in bytes; the characters the rule looks for are all ASCII.
+qsizetype separatorPosition(QByteArrayView utf8Entry);
 
 // Throws Failure(InvalidArgument) when the entry has no "@".
 QString namePiece(const QString& entry);

@@ -9,25 +9,6 @@
 
 namespace PlayList {
 
-void addLine(const QString& line, QStringList& list) {
-    if (line.size() < kShortestEntry) return;
-    const qsizetype p = ListEntry::separatorPosition(line);
-    if (p == 0) {
-        list.append(QString());
-        throw Failure(Failure::InvalidArgument);  // no name piece to take
-    }
-    // "name@folder" turns into "folder\name", of the same length: one string, filled in place, instead of
-    // the pieces and their joins, which cost five allocations a line in a list of a million.
-    const qsizetype folder = line.size() - p;
-    QString path(line.size(), Qt::Uninitialized);
-    QChar* out = path.data();
-    const QChar* in = line.constData();
-    std::copy_n(in + p, folder, out);
-    out[folder] = u'\\';
-    std::copy_n(in, p - 1, out + folder + 1);
-    list.append(std::move(path));
-}
-
 namespace {
 
 // Length in UTF-16 units of valid UTF-8: one unit per sequence, two for those of four bytes.
@@ -41,28 +22,12 @@ qsizetype utf16Length(QByteArrayView utf8) {
     return units;
 }
 
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// ListEntry::separatorPosition on UTF-8 bytes; the characters it looks for are all ASCII.
-qsizetype separatorPosition(QByteArrayView line) {
-    const qsizetype first = line.indexOf('@');
-    if (first < 0) return 0;
-    for (qsizetype at = first; at >= 0; at = line.indexOf('@', at + 1)) {
-        const qsizetype d = at + 1;
-        if (d + 1 < line.size() && isAsciiLetter(line[d]) && line[d + 1] == ':' &&
-            (d + 2 == line.size() || line[d + 2] == '\\')) {
-            return at + 1;
-        }
-    }
-    return first + 1;
-}
-
 }  // namespace
 
 void addLine(QByteArrayView utf8Line, PathList& list) {
     const qsizetype length = utf16Length(utf8Line);
     if (length < kShortestEntry) return;
-    const qsizetype p = separatorPosition(utf8Line);
+    const qsizetype p = ListEntry::separatorPosition(utf8Line);
     if (p == 0) {
         list.appendEmpty();
         throw Failure(Failure::InvalidArgument);  // no name piece to take
@@ -79,13 +44,6 @@ void addLine(QByteArrayView utf8Line, PathList& list) {
     path[folder] = '\\';
     std::copy_n(utf8Line.data(), p - 1, path + folder + 1);
     list.append(QByteArrayView(path, utf8Line.size()), length);
-}
-
-void load(const QStringList& lines, QStringList& list) {
-    list.clear();
-    list.reserve(lines.size() + 1);
-    for (const QString& line : lines) addLine(line, list);
-    list.append(QString());
 }
 
 }  // namespace PlayList

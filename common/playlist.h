@@ -13,16 +13,10 @@ namespace PlayList {
 // Lines longer than this many characters are entries; shorter ones, empty ones included, are passed over.
 constexpr qsizetype kShortestEntry = 7;
 
-// Fills list with the full paths (folder piece, "\", name piece) of the entry lines, in file order, followed
-// by one empty slot. Throws Failure(InvalidArgument) at an entry line without "@"; list then holds the paths
-// taken so far, followed by the empty slot.
-void load(const QStringList& lines, QStringList& list);
-
-// The step of load for one line: appends its full path to list when it is an entry line. Throws like load,
-// after appending the empty slot.
-void addLine(const QString& line, QStringList& list);
-
-// The same for a line in UTF-8, into a packed list: the path's bytes are the line's, rearranged.
+// Appends the full path (folder piece, "\", name piece) of a UTF-8 line of a list file to list, when the line
+// is an entry line; the path's bytes are the line's, rearranged. A caller appends the empty slot after the
+// last line. Throws Failure(InvalidArgument) at an entry line without "@", after appending the empty slot, so
+// list then holds the paths taken so far followed by it.
 void addLine(QByteArrayView utf8Line, PathList& list);
 
 }  // namespace PlayList

@@ -31,20 +31,6 @@ TEST(PlayList, TakesEntryLinesAsFullPaths) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines.join(" | ").toStdString());
-        QStringList list{"stale"};
-        if (c.fails) {
-            try {
-                PlayList::load(c.lines, list);
-                ADD_FAILURE() << "no failure";
-            } catch (const Failure& f) {
-                EXPECT_EQ(f.number(), Failure::InvalidArgument);
-            }
-        } else {
-            PlayList::load(c.lines, list);
-        }
-        EXPECT_EQ(list, c.list);
-
-        // The player's own way: UTF-8 lines into a packed list, with the same result.
         PathList packed;
         try {
             for (const QString& line : c.lines) PlayList::addLine(line.toUtf8(), packed);
