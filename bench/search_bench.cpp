@@ -3,6 +3,7 @@
 //   --show          run on the real display (DISPLAY) with the window at the screen's size, not offscreen
 //   --read-back     read every row back through the accessibility interface at the end, and select one
 //   --runs N        runs of each side (default 3), alternating, reported as medians
+//   --no-tools      time the search alone (to profile it)
 //   --phases FILE   write when each search ran (CLOCK_MONOTONIC seconds, "start end" a line, then "done"),
 //                   so that a probe from outside can tell the search from the reference tools' turns
 // Maps c: to DIR, runs the real main window from "c:\", presses Search and stops the clock when the search
@@ -232,14 +233,15 @@ void printDelays(const char* what, std::vector<qint64> us) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr,
-                     "usage: search_bench DIR PATTERN [--dump FILE] [--show] [--read-back] [--runs N]\n");
+        std::fprintf(
+            stderr,
+            "usage: search_bench DIR PATTERN [--dump FILE] [--show] [--read-back] [--no-tools] [--runs N]\n");
         return 2;
     }
     const QByteArray dir = argv[1];
     const QString pattern = QString::fromLocal8Bit(argv[2]);
     QString dump, phasesPath;
-    bool show = false, readBack = false;
+    bool show = false, readBack = false, withTools = true;
     int runs = 3;
     for (int i = 3; i < argc; ++i) {
         const QByteArray arg = argv[i];
@@ -247,6 +249,8 @@ int main(int argc, char** argv) {
             dump = QString::fromLocal8Bit(argv[++i]);
         } else if (arg == "--show") {
             show = true;
+        } else if (arg == "--no-tools") {
+            withTools = false;
         } else if (arg == "--read-back") {
             readBack = true;
         } else if (arg == "--phases" && i + 1 < argc) {
@@ -283,7 +287,8 @@ int main(int argc, char** argv) {
     const long emptyKiB = residentKiB();
 
     QByteArray phases;
-    std::vector<Tool> tools = referenceTools(QString::fromLocal8Bit(dir), pattern);
+    std::vector<Tool> tools =
+        withTools ? referenceTools(QString::fromLocal8Bit(dir), pattern) : std::vector<Tool>{};
     std::vector<Run> searches;
     std::vector<qint64> probeDelays;
     long fullKiB = 0;
