@@ -6,6 +6,8 @@
 //   --no-tools      time the search alone (to profile it)
 //   --phases FILE   write when each search ran (CLOCK_MONOTONIC seconds, "start end" a line, then "done"),
 //                   so that a probe from outside can tell the search from the reference tools' turns
+//   --linger SECONDS  keep the window up and its event loop running this long after printing, so that a
+//                   tool from outside can still read it through the accessibility bus
 // Maps c: to DIR, runs the real main window from "c:\", presses Search and stops the clock when the search
 // has ended and its last entry is in the view (published and painted). Each reference tool's output is
 // converted to the same entries (name@c:\folder) and sorted as the list sorts, inside its clock; off the
@@ -23,6 +25,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -235,7 +238,8 @@ int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(
             stderr,
-            "usage: search_bench DIR PATTERN [--dump FILE] [--show] [--read-back] [--no-tools] [--runs N]\n");
+            "usage: search_bench DIR PATTERN [--dump FILE] [--show] [--read-back] [--no-tools] [--runs N]\n"
+            "       [--phases FILE] [--linger SECONDS]\n");
         return 2;
     }
     const QByteArray dir = argv[1];
@@ -243,6 +247,7 @@ int main(int argc, char** argv) {
     QString dump, phasesPath;
     bool show = false, readBack = false, withTools = true;
     int runs = 3;
+    int lingerS = 0;
     for (int i = 3; i < argc; ++i) {
         const QByteArray arg = argv[i];
         if (arg == "--dump" && i + 1 < argc) {
@@ -255,6 +260,8 @@ int main(int argc, char** argv) {
             readBack = true;
         } else if (arg == "--phases" && i + 1 < argc) {
             phasesPath = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == "--linger" && i + 1 < argc) {
+            lingerS = std::max(0, std::atoi(argv[++i]));
         } else if (arg == "--runs" && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
         } else {
@@ -420,6 +427,11 @@ int main(int argc, char** argv) {
                     window.List1->count(), static_cast<long long>(clock.elapsed()),
                     selectable ? "selected through it" : "NOT SELECTABLE");
         countsAgree = countsAgree && readable == window.List1->count() && selectable;
+    }
+    if (lingerS > 0) {
+        std::fflush(stdout);
+        QTimer::singleShot(std::chrono::seconds(lingerS), &app, &QCoreApplication::quit);
+        app.exec();
     }
     return countsAgree ? 0 : 1;
 }
