@@ -242,6 +242,20 @@ bool probe(Bus& bus, const Ref& app, const QString& phasesPath, int intervalMs, 
                 phasesPath.isEmpty() ? "" : (done ? "" : " (phases file not done)"));
     printTimes("bus round trip (all)", all);
     if (!phasesPath.isEmpty()) printTimes("bus round trip (search)", during);
+    // When the longest wait began, counted from the start of the search it fell in: a stall at the start
+    // points at the window's first show, one later at the search's own work.
+    const auto longest = std::max_element(samples.begin(), samples.end(),
+                                          [](const Sample& a, const Sample& b) { return a.ms < b.ms; });
+    if (longest != samples.end()) {
+        for (const Phase& p : phases) {
+            if (longest->sentS <= p.end && longest->sentS + longest->ms / 1000.0 >= p.start) {
+                std::printf(
+                    "bus probe                the longest call was sent %.2f s into a %.2f s search\n",
+                    longest->sentS - p.start, p.end - p.start);
+                break;
+            }
+        }
+    }
     if (failures > 0)
         std::printf("bus probe                %ld calls FAILED: %s\n", failures, qPrintable(lastError));
     return failures == 0 && !samples.empty();
