@@ -225,12 +225,14 @@ bool probe(Bus& bus, const Ref& app, const QString& phasesPath, int intervalMs, 
         const double wait = sent + intervalMs / 1000.0 - nowS();
         if (wait > 0) QThread::usleep(static_cast<unsigned long>(wait * 1e6));
     }
+    // A call sent during a search counts only up to the search's end: what the program does after it (the
+    // benchmark's own dump and read-back) is not the search's.
     std::vector<double> all, during;
     for (const Sample& s : samples) {
         all.push_back(s.ms);
         for (const Phase& p : phases) {
-            if (s.sentS <= p.end && s.sentS + s.ms / 1000.0 >= p.start) {
-                during.push_back(s.ms);
+            if (s.sentS >= p.start && s.sentS <= p.end) {
+                during.push_back(std::min(s.ms, (p.end - s.sentS) * 1000.0));
                 break;
             }
         }
@@ -240,21 +242,26 @@ bool probe(Bus& bus, const Ref& app, const QString& phasesPath, int intervalMs, 
     std::printf("bus probe                every %d ms for %.1f s, %zu search run(s) of %.1f s in all%s\n",
                 intervalMs, nowS() - begin, phases.size(), searchS,
                 phasesPath.isEmpty() ? "" : (done ? "" : " (phases file not done)"));
-    printTimes("bus round trip (all)", all);
+    printTimes("bus round trip (all)", all);  // including after the search
     if (!phasesPath.isEmpty()) printTimes("bus round trip (search)", during);
-    // When the longest wait began, counted from the start of the search it fell in: a stall at the start
-    // points at the window's first show, one later at the search's own work.
-    const auto longest = std::max_element(samples.begin(), samples.end(),
-                                          [](const Sample& a, const Sample& b) { return a.ms < b.ms; });
-    if (longest != samples.end()) {
-        for (const Phase& p : phases) {
-            if (longest->sentS <= p.end && longest->sentS + longest->ms / 1000.0 >= p.start) {
-                std::printf(
-                    "bus probe                the longest call was sent %.2f s into a %.2f s search\n",
-                    longest->sentS - p.start, p.end - p.start);
-                break;
+    if (!phasesPath.isEmpty()) {
+        // The longest wait inside a search, its start counted from the search's.
+        double worst = -1, worstAt = 0, worstOf = 0;
+        for (const Sample& s : samples) {
+            for (const Phase& p : phases) {
+                if (s.sentS < p.start || s.sentS > p.end) continue;
+                const double ms = std::min(s.ms, (p.end - s.sentS) * 1000.0);
+                if (ms > worst) {
+                    worst = ms;
+                    worstAt = s.sentS - p.start;
+                    worstOf = p.end - p.start;
+                }
             }
         }
+        if (worst >= 0)
+            std::printf(
+                "bus probe                the longest wait in a search began %.2f s into a %.2f s search\n",
+                worstAt, worstOf);
     }
     if (failures > 0)
         std::printf("bus probe                %ld calls FAILED: %s\n", failures, qPrintable(lastError));
