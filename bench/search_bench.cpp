@@ -4,6 +4,7 @@
 //   --read-back     read every row back through the accessibility interface at the end, and select one
 //   --runs N        runs of each side (default 3), alternating, reported as medians
 //   --no-tools      time the search alone (to profile it)
+//   --no-read-ahead the search reads every folder itself, on the window's thread
 //   --phases FILE   write when each search ran (CLOCK_MONOTONIC seconds, "start end" a line, then "done"),
 //                   so that a probe from outside can tell the search from the reference tools' turns
 //   --linger SECONDS  keep the window up and its event loop running this long after printing, so that a
@@ -38,6 +39,8 @@
 #include "common/sortedstrings.h"
 #include "corvanta/frmcorvanta.h"
 #include "platform/app.h"
+#include "platform/boxwalkhost.h"
+#include "platform/folderreadahead.h"
 
 namespace {
 
@@ -236,10 +239,10 @@ void printDelays(const char* what, std::vector<qint64> us) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(
-            stderr,
-            "usage: search_bench DIR PATTERN [--dump FILE] [--show] [--read-back] [--no-tools] [--runs N]\n"
-            "       [--phases FILE] [--linger SECONDS]\n");
+        std::fprintf(stderr,
+                     "usage: search_bench DIR PATTERN [--dump FILE] [--show] [--read-back] [--no-tools] "
+                     "[--no-read-ahead] [--runs N]\n"
+                     "       [--phases FILE] [--linger SECONDS]\n");
         return 2;
     }
     const QByteArray dir = argv[1];
@@ -254,6 +257,8 @@ int main(int argc, char** argv) {
             dump = QString::fromLocal8Bit(argv[++i]);
         } else if (arg == "--show") {
             show = true;
+        } else if (arg == "--no-read-ahead") {
+            BoxWalkHost::setReadAhead(false);
         } else if (arg == "--no-tools") {
             withTools = false;
         } else if (arg == "--read-back") {
@@ -409,6 +414,9 @@ int main(int argc, char** argv) {
         fullKiB - emptyKiB, static_cast<long long>(textBytes / 1024),
         textBytes > 0 ? (fullKiB - emptyKiB) * 1024.0 / double(textBytes) : 0.0);
 
+    const FolderReadAhead::Stats ahead = FolderReadAhead::lastStats();
+    std::printf("read-ahead (last)  %ld folders found read, %ld read by the walk, %ld times caught up\n",
+                ahead.taken, ahead.missed, ahead.caught);
     std::printf("accessibility      %s\n", QAccessible::isActive() ? "bridge active" : "no bridge");
     if (readBack) {
         // Every row read back and one selected, as a screen reader would.

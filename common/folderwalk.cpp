@@ -12,7 +12,9 @@ void AddFolderFiles(WalkHost& host) {
     for (int i = 0; i < n; ++i) host.addEntry(ListEntry::make(host.fileItem(i), folder));
 }
 
-void WalkFolders(WalkHost& host) {
+namespace {
+
+void walkBelow(WalkHost& host) {
     if (!host.isSearching()) return;
     // The subfolders as they are now, taken once: the box stands in other folders while the loop runs, and a
     // folder made or removed meanwhile must not shift which folder item i names.
@@ -31,8 +33,17 @@ void WalkFolders(WalkHost& host) {
         // again.
         if (!host.setDirPath(subfolder)) continue;
         host.setFilePath(host.dirPath());
-        WalkFolders(host);
+        walkBelow(host);
     }
     host.setDirPath(host.dirPath() + QStringLiteral("\\.."));
     host.yield();
+}
+
+}  // namespace
+
+void WalkFolders(WalkHost& host) {
+    if (!host.isSearching()) return;
+    host.walkBegins();
+    walkBelow(host);
+    host.walkEnds();
 }

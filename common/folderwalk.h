@@ -27,6 +27,11 @@ public:
 
     virtual void addEntry(const QString& entry) = 0;
     virtual void yield() = 0;
+
+    // A walk begins below dirPath() and ends; a host may prepare for the folders to come. Walks may nest
+    // (a yield can start another), each pair matched.
+    virtual void walkBegins() {}
+    virtual void walkEnds() {}
 };
 
 // Adds an entry for every file the file box shows to the list, while a search runs.

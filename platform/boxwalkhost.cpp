@@ -2,11 +2,20 @@
 
 #include "platform/app.h"
 #include "platform/dirbox.h"
+#include "platform/drivemap.h"
 #include "platform/filebox.h"
+#include "platform/folderreadahead.h"
 #include "platform/listbox.h"
 
 BoxWalkHost::BoxWalkHost(DirBox& dir, FileBox& file, ListBox& list, std::function<bool()> isSearching)
     : m_dir(dir), m_file(file), m_list(list), m_isSearching(std::move(isSearching)) {}
+
+BoxWalkHost::~BoxWalkHost() = default;
+
+bool& BoxWalkHost::readAheadOn() {
+    static bool on = true;
+    return on;
+}
 
 QString BoxWalkHost::dirPath() const { return m_dir.path(); }
 bool BoxWalkHost::setDirPath(const QString& path) { return m_dir.setPath(path); }
@@ -19,3 +28,16 @@ int BoxWalkHost::fileCount() const { return m_file.count(); }
 QString BoxWalkHost::fileItem(int i) const { return m_file.item(i); }
 void BoxWalkHost::addEntry(const QString& entry) { m_list.addItem(entry); }
 void BoxWalkHost::yield() { App::yield(); }
+
+void BoxWalkHost::walkBegins() {
+    // A walk started from inside another (through a yield) goes on with the outer one's read-ahead: it
+    // only guesses where to read, and what it guesses wrong the walk reads itself.
+    if (m_walks++ > 0) return;
+    if (!readAheadOn()) return;
+    if (const auto root = DriveMap::toLinux(m_dir.path()))
+        m_readAhead = std::make_unique<FolderReadAhead>(*root);
+}
+
+void BoxWalkHost::walkEnds() {
+    if (--m_walks == 0) m_readAhead.reset();
+}

@@ -25,11 +25,6 @@ bool sameTime(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-bool lessNoCase(const QString& a, const QString& b) {
-    const int c = a.compare(b, Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : a < b;
-}
-
 // getdents64 straight into one reused buffer: opendir would add a buffer allocation and two more system
 // calls per folder, which shows on trees of tens of thousands of folders.
 struct KernelDirent {
@@ -75,15 +70,14 @@ bool statFolder(const QByteArray& path, struct stat* st) {
     return ok;
 }
 
-std::shared_ptr<FolderListing> readFolder(const QByteArray& linuxPath) {
-    if (denyHook() && denyHook()(linuxPath)) return nullptr;
-    const int fd = openFolder(linuxPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+// Lists an open folder; the descriptor stays open.
+std::shared_ptr<FolderListing> listFolder(int fd) {
     auto listing = std::make_shared<FolderListing>();
     listing->readAtMs = nowMs();
     struct stat folderStat;
     if (fstat(fd, &folderStat) == 0) listing->modified = folderStat.st_mtim;
-    static std::vector<char> buffer(64 * 1024);
+    // One buffer per thread: the walk's own thread and the read-ahead list folders at the same time.
+    thread_local std::vector<char> buffer(64 * 1024);
     std::vector<std::pair<QString, bool>> folders;
     for (;;) {
         const ssize_t got = getdents64(fd, buffer.data(), buffer.size());
@@ -122,16 +116,24 @@ std::shared_ptr<FolderListing> readFolder(const QByteArray& linuxPath) {
             }
         }
     }
-    close(fd);
     std::sort(folders.begin(), folders.end(),
-              [](const auto& a, const auto& b) { return lessNoCase(a.first, b.first); });
+              [](const auto& a, const auto& b) { return lessName(a.first, b.first); });
     listing->folders.reserve(folders.size());
     listing->folderIsLink.reserve(folders.size());
     for (auto& [name, link] : folders) {
         listing->folders.append(std::move(name));
         listing->folderIsLink.push_back(link);
     }
-    std::sort(listing->files.begin(), listing->files.end(), lessNoCase);
+    std::sort(listing->files.begin(), listing->files.end(), lessName);
+    return listing;
+}
+
+std::shared_ptr<FolderListing> readFolder(const QByteArray& linuxPath) {
+    if (denyHook() && denyHook()(linuxPath)) return nullptr;
+    const int fd = openFolder(linuxPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    auto listing = listFolder(fd);
+    close(fd);
     return listing;
 }
 
@@ -165,21 +167,75 @@ RecentReads& recentReads() {
     return reads;
 }
 
+AheadSource*& aheadSource() {
+    static AheadSource* source = nullptr;
+    return source;
+}
+
+// A listing read ahead is taken without asking while it is this young, as the boxes take their own reads.
+constexpr qint64 kTrustedAheadMs = 200;
+
 }  // namespace
 
+bool lessName(const QString& a, const QString& b) {
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+}
+
+bool comesBefore(QByteArrayView a, QByteArrayView b) {
+    // Skip the folders both paths share; the first names that differ decide, and a folder comes before
+    // everything inside it.
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype endA = a.indexOf('/', at) < 0 ? a.size() : a.indexOf('/', at);
+        const qsizetype endB = b.indexOf('/', at) < 0 ? b.size() : b.indexOf('/', at);
+        const QByteArrayView nameA = a.sliced(at, endA - at);
+        const QByteArrayView nameB = b.sliced(at, endB - at);
+        if (nameA != nameB)
+            return lessName(QString::fromUtf8(nameA.data(), nameA.size()),
+                            QString::fromUtf8(nameB.data(), nameB.size()));
+        if (endA == a.size()) return endB < b.size();
+        if (endB == b.size()) return false;
+        at = endA + 1;
+    }
+}
+
 qint64 nowMs() {
-    static QElapsedTimer clock;
-    if (!clock.isValid()) clock.start();
+    // Initialised once, safely, whichever thread asks first.
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
     return clock.elapsed();
 }
+
+std::shared_ptr<FolderListing> readWithin(int parentFd, const QByteArray& name, const QByteArray& linuxPath,
+                                          int* fd) {
+    *fd = -1;
+    if (denyHook() && denyHook()(linuxPath)) return nullptr;
+    const int opened = parentFd >= 0 ? openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                     : openFolder(linuxPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (opened < 0) return nullptr;
+    *fd = opened;
+    return listFolder(opened);
+}
+
+void setAheadSource(AheadSource* source) { aheadSource() = source; }
 
 std::shared_ptr<const FolderListing> read(const QByteArray& linuxPath, int trustedForMs) {
     const qint64 now = nowMs();
     if (const auto* known = recentReads().find(linuxPath)) {
         if (now - known->atMs < trustedForMs || isCurrent(*known->listing, linuxPath)) return known->listing;
     }
-    std::shared_ptr<const FolderListing> listing = readFolder(linuxPath);
-    if (listing) recentReads().remember(linuxPath, listing, now);
+    std::shared_ptr<const FolderListing> listing;
+    if (aheadSource()) {
+        listing = aheadSource()->take(linuxPath);
+        if (listing && now - listing->readAtMs >= kTrustedAheadMs && !isCurrent(*listing, linuxPath))
+            listing.reset();
+    }
+    if (!listing) listing = readFolder(linuxPath);
+    if (listing) recentReads().remember(linuxPath, listing, listing->readAtMs);
     return listing;
 }
 

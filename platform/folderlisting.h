@@ -29,6 +29,29 @@ std::shared_ptr<const FolderListing> read(const QByteArray& linuxPath, int trust
 // A monotonic clock in milliseconds, the one readAtMs is on.
 qint64 nowMs();
 
+// The order of names in a listing: without regard to case, ties broken by case.
+bool lessName(const QString& a, const QString& b);
+
+// Whether a walk that goes depth first, through each folder's subfolders in listing order, reaches Linux
+// path a before b (a folder comes before what it holds). Both paths lie below the same folder.
+bool comesBefore(QByteArrayView a, QByteArrayView b);
+
+// Where listings read ahead of a walk wait to be taken; read() asks it before reading a folder itself.
+class AheadSource {
+public:
+    virtual ~AheadSource() = default;
+    // The listing of the folder if it was read ahead, else nullptr; it is handed over only once.
+    virtual std::shared_ptr<const FolderListing> take(const QByteArray& linuxPath) = 0;
+};
+// One source at a time, or nullptr; used from the walk's thread only.
+void setAheadSource(AheadSource* source);
+
+// For a read-ahead on another thread: reads folder `name` inside the open folder parentFd, or linuxPath
+// itself when parentFd is negative. On success *fd is the folder's own descriptor, left open so that its
+// subfolders can be read the same way; the caller closes it.
+std::shared_ptr<FolderListing> readWithin(int parentFd, const QByteArray& name, const QByteArray& linuxPath,
+                                          int* fd);
+
 // Whether a listing still describes the folder (its modification time is unchanged).
 bool isCurrent(const FolderListing& listing, const QByteArray& linuxPath);
 

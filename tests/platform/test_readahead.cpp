@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <functional>
+
+#include "platform/folderlisting.h"
+#include "platform/folderreadahead.h"
+#include "testutils.h"
+
+namespace {
+
+QByteArray linuxPath(const SandBox& box, const QString& relative = {}) {
+    const QByteArray root = QFile::encodeName(QDir(box.path()).canonicalPath());
+    return relative.isEmpty() ? root : root + '/' + QFile::encodeName(relative);
+}
+
+std::shared_ptr<FolderListing> readDirectly(const QByteArray& path) {
+    int fd = -1;
+    auto listing = FolderReader::readWithin(-1, {}, path, &fd);
+    if (fd >= 0) close(fd);
+    return listing;
+}
+
+// Goes through the tree as the search does: a folder, then each of its subfolders' trees in listing order,
+// links left out. Returns the folders in the order visited.
+QList<QByteArray> walk(const QByteArray& root, const std::function<void(const QByteArray&)>& visit) {
+    QList<QByteArray> order;
+    std::function<void(const QByteArray&)> below = [&](const QByteArray& folder) {
+        const auto listing = readDirectly(folder);
+        for (qsizetype i = 0; i < listing->folders.size(); ++i) {
+            if (listing->folderIsLink[size_t(i)]) continue;
+            const QByteArray sub = folder + '/' + listing->folders[i].toUtf8();
+            order << sub;
+            visit(sub);
+            below(sub);
+        }
+    };
+    below(root);
+    return order;
+}
+
+}  // namespace
+
+TEST(FolderReader, WalkOrderComparesNamesAsListingsSortThem) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool before;
+    } cases[] = {
+        {"/r/a", "/r/b", true},
+        {"/r/b", "/r/a", false},
+        {"/r/a", "/r/a", false},
+        {"/r/a", "/r/a/x", true},
+        {"/r/a/x", "/r/a", false},
+        {"/r/a/z/z", "/r/b", true},
+        {"/r/apple", "/r/Banana", true},
+        {"/r/Banana", "/r/apple", false},
+        {"/r/A", "/r/a", true},
+        {"/r/a b", "/r/a/b", false},
+        {"/a", "/b/c", true},
+        {"/r/é", "/r/z", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
+        EXPECT_EQ(FolderReader::comesBefore(c.a, c.b), c.before);
+    }
+}
+
+// A tree with mixed-case names, a link to a folder (not walked into), a hidden folder, and a chain deeper
+// than the folders the read-ahead keeps open, so the deepest ones open by path.
+class ReadAheadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QStringList paths{"b/x.wav", "B2/Deep/y.wav", "a/", "a/c/", "A1/z.txt", ".hidden/h.wav", "z/"};
+        QString chain = "z";
+        for (int i = 0; i < 70; ++i) chain += QStringLiteral("/%1").arg(i);
+        paths << chain + "/bottom.wav";
+        m_box.fill(paths);
+        ASSERT_EQ(symlink("../a", QFile::encodeName(m_box.file("b/toA")).constData()), 0);
+        m_root = linuxPath(m_box);
+    }
+
+    SandBox m_box;
+    QByteArray m_root;
+};
+
+TEST_F(ReadAheadTest, HandsOverEveryFolderInWalkOrder) {
+    FolderReadAhead ahead(m_root);
+    ahead.waitUntilIdleForTesting();
+    const QList<QByteArray> order = walk(m_root, [&](const QByteArray& folder) {
+        SCOPED_TRACE(folder.toStdString());
+        const auto taken = ahead.take(folder);
+        ASSERT_TRUE(taken);
+        const auto direct = readDirectly(folder);
+        EXPECT_EQ(taken->folders, direct->folders);
+        EXPECT_EQ(taken->files, direct->files);
+    });
+    EXPECT_GT(order.size(), 70);
+    EXPECT_FALSE(order.contains(m_root + "/b/toA"));
+    EXPECT_EQ(ahead.stats().taken, order.size());
+    EXPECT_EQ(ahead.stats().missed, 0);
+}
+
+TEST_F(ReadAheadTest, WalkReadsWhatWasNotReadAheadAndFindsTheRest) {
+    FolderReadAhead ahead(m_root);
+    ahead.waitUntilIdleForTesting();
+    // Made after the thread went past: the walk reads it itself, then finds the folders after it read.
+    ASSERT_TRUE(QDir(m_box.path()).mkpath("a/b new"));
+    long missed = 0;
+    walk(m_root, [&](const QByteArray& folder) {
+        if (!ahead.take(folder)) ++missed;
+    });
+    EXPECT_EQ(missed, 1);
+    EXPECT_EQ(ahead.stats().missed, 1);
+    EXPECT_GT(ahead.stats().taken, 70);
+}
+
+TEST_F(ReadAheadTest, WalkThatSkipsAheadDropsWhatItPassed) {
+    FolderReadAhead ahead(m_root);
+    ahead.waitUntilIdleForTesting();
+    // The first folders vanished before the walk came to them; the next is still handed over.
+    EXPECT_TRUE(ahead.take(m_root + "/B2"));
+    EXPECT_FALSE(ahead.take(m_root + "/a"));  // passed by: not handed over a second time
+    EXPECT_TRUE(ahead.take(m_root + "/B2/Deep"));
+}
+
+TEST(FolderReadAhead, EndsPromptlyWhileWaitingForTheWalk) {
+    // More folders than it reads ahead: the thread waits for the walk, and ending must wake it.
+    SandBox box;
+    for (int i = 0; i < 300; ++i) ASSERT_TRUE(QDir(box.path()).mkpath(QString::number(i)));
+    auto ahead = std::make_unique<FolderReadAhead>(linuxPath(box));
+    ahead->waitUntilIdleForTesting();
+    ahead.reset();
+    SUCCEED();
+}
