@@ -10,7 +10,9 @@
 #   --build DIR    where search_bench and a11y_probe were built (default: build, then build-a11y)
 # Starts Xvfb at 1920x1080x24 with openbox unless DISPLAY is set, and always a private session bus. Runs
 # search_bench once on the display, then the same search offscreen, and prints the whole process's CPU time
-# up to the end of each search and their ratio. Installs what it needs with apt-get when missing.
+# up to the end of each search and their ratio (the X server's own CPU is not counted). Installs what it needs
+# with apt-get when missing. Exits 1 when a run, the probe, a row read or the selection fails, 3 when the read
+# was cut short by --max-read.
 set -u
 
 usage() {
