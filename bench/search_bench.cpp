@@ -51,6 +51,14 @@ qint64 cpuMs() {
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
 }
 
+// The window's own thread: the read-ahead runs beside it.
+qint64 threadCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return (qint64(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
 qint64 childCpuMs() {
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
@@ -120,6 +128,7 @@ private:
 struct Run {
     qint64 ms = 0;
     qint64 cpuMs = 0;
+    qint64 threadCpuMs = 0;
     long entries = 0;
     long firstDifference = -1;  // the first entry that differs from the list's, when checked
 };
@@ -314,7 +323,7 @@ int main(int argc, char** argv) {
         window.List1->catchUp();
         QCoreApplication::processEvents();
         window.List1->resetWork();
-        const qint64 cpuBefore = cpuMs();
+        const qint64 cpuBefore = cpuMs(), threadCpuBefore = threadCpuMs();
         probe.start();
         const qint64 startNs = monotonicNs();
         QElapsedTimer clock;
@@ -325,6 +334,7 @@ int main(int argc, char** argv) {
         Run search;
         search.ms = clock.elapsed();
         search.cpuMs = cpuMs() - cpuBefore;
+        search.threadCpuMs = threadCpuMs() - threadCpuBefore;
         search.entries = window.List1->shownCount();
         probe.stop();
         searches.push_back(search);
@@ -386,6 +396,7 @@ int main(int argc, char** argv) {
     std::printf("%-18s %8s %8s %9s  %s\n", "", "wall ms", "cpu ms", "entries", "runs (wall ms)");
     std::printf("%-18s %8lld %8lld %9ld  %s\n", "search", (long long)searchMs,
                 (long long)ms(searches, &Run::cpuMs), searches.back().entries, list(searches).c_str());
+    std::printf("%-18s %8s %8lld\n", "  window's thread", "", (long long)ms(searches, &Run::threadCpuMs));
     bool countsAgree = true;
     for (const Tool& tool : tools) {
         const long entries = tool.runs.back().entries;
@@ -415,8 +426,10 @@ int main(int argc, char** argv) {
         textBytes > 0 ? (fullKiB - emptyKiB) * 1024.0 / double(textBytes) : 0.0);
 
     const FolderReadAhead::Stats ahead = FolderReadAhead::lastStats();
-    std::printf("read-ahead (last)  %ld folders found read, %ld read by the walk, %ld times caught up\n",
-                ahead.taken, ahead.missed, ahead.caught);
+    std::printf(
+        "read-ahead (last)  %ld folders found read, %ld read by the walk, %ld times caught up, %ld read by "
+        "the thread\n",
+        ahead.taken, ahead.missed, ahead.caught, ahead.read);
     std::printf("accessibility      %s\n", QAccessible::isActive() ? "bridge active" : "no bridge");
     if (readBack) {
         // Every row read back and one selected, as a screen reader would.

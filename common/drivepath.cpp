@@ -48,6 +48,15 @@ std::optional<QString> normalize(const QString& drivePath) {
     // A "/" would become a Linux separator, and "a/../.." could then climb out of the drive's folder.
     if (drivePath.contains(u'/') || drivePath.contains(QChar(0))) return std::nullopt;
     if (isCanonical(drivePath)) return drivePath;
+    // A walk moves up a folder after each one: "c:\a\b\.." needs no rebuilding.
+    if (drivePath.endsWith(QStringLiteral("\\.."))) {
+        const QString folder = drivePath.chopped(3);
+        if (isCanonical(folder)) {
+            if (folder.size() == 3) return folder;  // above a drive's root is the root
+            const qsizetype cut = folder.lastIndexOf(u'\\');
+            return folder.left(cut == 2 ? 3 : cut);
+        }
+    }
     QStringList parts;
     for (const QString& part : drivePath.mid(2).split(u'\\', Qt::SkipEmptyParts)) {
         if (part == u".") continue;

@@ -38,13 +38,24 @@ Wildcard::Wildcard(const QString& pattern) {
         QString folded;
         folded.reserve(trimmed.size());
         for (QChar c : trimmed) folded += c == u'*' || c == u'?' ? c : fold(c);
-        m_patterns << folded;
+        // The common "*.ext" is a plain comparison of the name's end, which a search makes for every file.
+        if (folded.size() > 1 && folded[0] == u'*' && !folded.mid(1).contains(u'*') && !folded.contains(u'?'))
+            m_suffixes << folded.mid(1);
+        else
+            m_patterns << folded;
     }
-    if (m_patterns.isEmpty()) m_matchesAll = true;
+    if (m_patterns.isEmpty() && m_suffixes.isEmpty()) m_matchesAll = true;
 }
 
 bool Wildcard::matches(QStringView name) const {
     if (m_matchesAll) return true;
+    for (const QString& suffix : m_suffixes) {
+        if (name.size() < suffix.size()) continue;
+        const QStringView end = name.right(suffix.size());
+        qsizetype i = 0;
+        while (i < end.size() && fold(end[i]) == suffix[i]) ++i;
+        if (i == end.size()) return true;
+    }
     for (const QString& pattern : m_patterns) {
         if (matchOne(pattern, name)) return true;
     }

@@ -12,5 +12,6 @@ public:
 
 private:
     QStringList m_patterns;  // case-folded
+    QStringList m_suffixes;  // the patterns that are "*" and plain text ("*.wav"), without the "*"
     bool m_matchesAll = false;
 };

@@ -45,6 +45,7 @@ void FileBox::refilter() {
     m_files.clear();
     if (m_listing) {
         const Wildcard wildcard(m_pattern);
+        m_files.reserve(m_listing->files.size());
         for (const QString& name : m_listing->files) {
             if (wildcard.matches(name)) m_files.append(name);
         }

@@ -1,5 +1,6 @@
 #include "platform/folderreadahead.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -61,6 +62,7 @@ FolderReadAhead::~FolderReadAhead() {
     m_workerWake.notify_one();
     m_thread.join();
     FolderReader::setAheadSource(nullptr);
+    m_stats.read = m_threadReads;
     lastStatsStore() = m_stats;
 }
 
@@ -118,6 +120,7 @@ std::shared_ptr<const FolderListing> FolderReadAhead::take(const QByteArray& lin
 }
 
 void FolderReadAhead::run() {
+    pthread_setname_np(pthread_self(), "read-ahead");
     int openCount = 0;
     auto keepOpen = [&openCount](int fd) -> std::shared_ptr<OpenFolder> {
         if (fd < 0) return nullptr;
@@ -182,6 +185,7 @@ void FolderReadAhead::run() {
             m_ready.push_back({std::move(next.path), std::move(listing)});
         }
         m_finished.fetch_add(1, std::memory_order_release);
+        ++m_threadReads;
         if (m_caughtUp) {
             // The walk is right behind: what it comes to next is its own to read, and this thread moves on
             // to the subtree after.

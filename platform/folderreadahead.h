@@ -25,6 +25,7 @@ public:
         long taken = 0;   // folders the walk found read
         long missed = 0;  // folders the walk read itself
         long caught = 0;  // times the walk caught up with the thread
+        long read = 0;    // folders the thread read, handed over or not
     };
 
     // Starts reading below rootLinuxPath and serves the folder reader until destroyed.
@@ -65,6 +66,7 @@ private:
     QByteArray m_walkAt;         // the folder the walk asked for last
     QByteArray m_reading;        // the folder the thread is reading now
     std::atomic<uint64_t> m_finished = 0;  // reads finished so far; the walk spins on it
+    long m_threadReads = 0;                // the thread's own count
     bool m_caughtUp = false;               // the walk came to the folder the thread was reading
     bool m_stop = false;
     bool m_workerWaiting = false;
