@@ -20,12 +20,14 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -40,6 +42,7 @@
 #include "corvanta/frmcorvanta.h"
 #include "platform/app.h"
 #include "platform/boxwalkhost.h"
+#include "platform/fixedwindow.h"
 #include "platform/folderreadahead.h"
 
 namespace {
@@ -289,10 +292,18 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     frmCorvanta window;
-    window.start();
     if (show) {
-        window.setGeometry(app.primaryScreen()->availableGeometry());
-        window.show();
+        // As the program shows itself; the clock starts once the window manager has framed and placed it
+        // and the window has been painted at its final size, as when a user presses Search.
+        bool placed = false;
+        FixedWindow::showMaximized(&window, [&placed] { placed = true; });
+        QDeadlineTimer limit(10000);
+        while (!placed && !limit.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (!QTest::qWaitForWindowExposed(&window, 5000)) {
+            std::fprintf(stderr, "search_bench: the window was not shown\n");
+            return 1;
+        }
+        QTest::qWait(300);
     } else {
         // Offscreen the window still lays out and paints, at the size of a common screen.
         window.resize(1920, 1080);
