@@ -82,6 +82,8 @@ std::shared_ptr<FolderListing> listFolder(int fd) {
     for (;;) {
         const ssize_t got = getdents64(fd, buffer.data(), buffer.size());
         if (got <= 0) break;
+        // Records take at least 24 bytes; most names are short, so this is near the count.
+        listing->files.reserve(listing->files.size() + got / 32);
         for (ssize_t at = 0; at < got;) {
             const auto* entry = reinterpret_cast<const KernelDirent*>(buffer.data() + at);
             at += entry->reclen;
