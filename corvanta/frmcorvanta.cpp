@@ -50,6 +50,9 @@ void frmCorvanta::createControls() {
     lbl1 = new Label(QStringLiteral("Double Click on file to load into list"), this);
     btnSearch = new Button(QStringLiteral("Search"), this);
     List2 = new ListBox(this);
+    // A screen reader names a list by these; the count labels beside them change as the lists fill.
+    List1->setAccessibleName(QStringLiteral("List 1"));
+    List2->setAccessibleName(QStringLiteral("List 2"));
     const QFont countFont = namedFont({QStringLiteral("MS Sans Serif")}, 9.6);
     lblList1 = new Label(QStringLiteral("List 1 0 Items"), this);
     lblList1->setFont(countFont);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -67,6 +68,8 @@ TEST_F(SearchTest, StartsWithCaptionsAndCounts) {
     EXPECT_EQ(w.lblList2->caption(), "List 2 0 Items");
     EXPECT_EQ(w.Timer1->interval(), 1000);
     EXPECT_TRUE(w.Timer1->isActive());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(w.List1)->text(QAccessible::Name), "List 1");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(w.List2)->text(QAccessible::Name), "List 2");
 
     w.List2->addItem("x@c:\\");
     w.Timer1_Timer();
