@@ -36,7 +36,7 @@ YieldClock& yieldClock() {
 
 // Entering the event loop costs tens of microseconds; a walk yields per folder, so tens of thousands of
 // times. Events wait at most this long, far below what a user notices.
-constexpr qint64 kPassIntervalNs = 8'000'000;
+constexpr qint64 kPassIntervalNs = 5'000'000;
 
 }  // namespace
 

@@ -13,11 +13,11 @@
 #include "platform/viewbatcher.h"
 
 namespace {
-// Adds go in a few thousand at a time, as they come: each lot takes a few milliseconds, spread over the
+// Adds go in a thousand at a time, as they come: each lot takes a millisecond or two, spread over the
 // search, where a whole batch's worth sorted in at once when the view catches up held the window for tens of
 // milliseconds in a million-entry list.
-constexpr size_t kMaxWaiting = 4096;
-constexpr size_t kMaxWaitingBytes = 1 << 20;
+constexpr size_t kMaxWaiting = 1024;
+constexpr size_t kMaxWaitingBytes = 1 << 18;
 
 // Floor division, for points above the first row.
 int rowsDown(int y, int rowHeight) { return y >= 0 ? y / rowHeight : -((-y + rowHeight - 1) / rowHeight); }
