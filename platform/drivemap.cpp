@@ -33,16 +33,22 @@ QByteArray folderOf(char letter) {
         "DRIVE_J", "DRIVE_K", "DRIVE_L", "DRIVE_M", "DRIVE_N", "DRIVE_O", "DRIVE_P", "DRIVE_Q", "DRIVE_R",
         "DRIVE_S", "DRIVE_T", "DRIVE_U", "DRIVE_V", "DRIVE_W", "DRIVE_X", "DRIVE_Y", "DRIVE_Z"};
     const int index = letter - 'a';
-    QByteArray setting = qgetenv(names[index]);
+    // Read in place: this runs several times per folder of a walk, and a copy of the setting each time
+    // shows.
+    const char* raw = std::getenv(names[index]);
+    QByteArrayView setting(raw ? raw : "");
     if (setting.isEmpty()) {
         // HOME itself: Qt's home path falls back to "/", and a whole-drive search would then walk the system.
-        if (letter == 'c') setting = qgetenv("HOME");
+        if (letter == 'c') {
+            const char* home = std::getenv("HOME");
+            setting = QByteArrayView(home ? home : "");
+        }
         if (letter == 'z') setting = "/";
     }
     Cached& entry = cache[index];
     if (!entry.valid || entry.setting != setting) {
-        entry.setting = setting;
-        entry.folder = setting.isEmpty() ? QByteArray() : resolveFolder(setting);
+        entry.setting = setting.toByteArray();
+        entry.folder = setting.isEmpty() ? QByteArray() : resolveFolder(entry.setting);
         entry.valid = true;
     }
     return entry.folder;

@@ -4,7 +4,6 @@
 #include <QStringListModel>
 
 #include "common/drivepath.h"
-#include "common/wildcard.h"
 #include "platform/drivemap.h"
 #include "platform/viewbatcher.h"
 
@@ -38,16 +37,16 @@ bool FileBox::setPath(const QString& drivePath) {
 
 void FileBox::setPattern(const QString& pattern) {
     m_pattern = pattern;
+    m_wildcard = Wildcard(pattern);
     refilter();
 }
 
 void FileBox::refilter() {
     m_files.clear();
     if (m_listing) {
-        const Wildcard wildcard(m_pattern);
         m_files.reserve(m_listing->files.size());
         for (const QString& name : m_listing->files) {
-            if (wildcard.matches(name)) m_files.append(name);
+            if (m_wildcard.matches(name)) m_files.append(name);
         }
     }
     // A new folder starts with nothing selected; the view catches up with the names in its next batch.

@@ -2,6 +2,7 @@
 
 #include <QListView>
 
+#include "common/wildcard.h"
 #include "platform/folderlisting.h"
 
 class QStringListModel;
@@ -45,6 +46,7 @@ private:
 
     QString m_path;
     QString m_pattern = QStringLiteral("*.*");
+    Wildcard m_wildcard{m_pattern};  // kept: a search filters every folder with it
     std::shared_ptr<const FolderListing> m_listing;
     QStringList m_files;
     QStringListModel* m_model;
