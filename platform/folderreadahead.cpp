@@ -1,7 +1,6 @@
 #include "platform/folderreadahead.h"
 
 #include <pthread.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,8 +16,6 @@ constexpr qsizetype kMaxAheadNames = 1 << 16;
 constexpr int kMaxOpenFolders = 64;
 // How long the walk spins for a folder the thread is reading: about one read. Longer, and the thread has
 // lost its turn on the processor; the walk then reads the folder itself.
-// Below the window's thread, yet enough to get a processor's share beside other programs.
-constexpr int kNiceness = 5;
 constexpr auto kLongestSpin = std::chrono::microseconds(30);
 
 FolderReadAhead::Stats& lastStatsStore() {
@@ -124,8 +121,6 @@ std::shared_ptr<const FolderListing> FolderReadAhead::take(const QByteArray& lin
 
 void FolderReadAhead::run() {
     pthread_setname_np(pthread_self(), "read-ahead");
-    // On a busy machine the window's own thread comes first: a read-ahead that falls behind costs nothing.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNiceness);
     int openCount = 0;
     auto keepOpen = [&openCount](int fd) -> std::shared_ptr<OpenFolder> {
         if (fd < 0) return nullptr;
