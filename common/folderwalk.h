@@ -23,7 +23,8 @@ public:
     // Raises the file box's path-change event, which collects the folder's files while searching.
     virtual void setFilePath(const QString& path) = 0;
     virtual int fileCount() const = 0;
-    virtual QString fileItem(int i) const = 0;
+    // Valid until the file box moves.
+    virtual QStringView fileItem(int i) const = 0;
 
     virtual void addEntry(const QString& entry) = 0;
     virtual void yield() = 0;

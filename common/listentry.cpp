@@ -6,7 +6,12 @@
 
 namespace ListEntry {
 
-QString make(const QString& name, const QString& folder) { return name + u'@' + folder; }
+QString make(QStringView name, QStringView folder) {
+    QString entry;
+    entry.reserve(name.size() + 1 + folder.size());
+    entry.append(name).append(u'@').append(folder);
+    return entry;
+}
 
 namespace {
 

@@ -12,7 +12,7 @@ namespace ListEntry {
 // The four line forms a list can be saved in.
 enum class LineForm { NamesOnly, RegularPath, NameFirst, AsShown };
 
-QString make(const QString& name, const QString& folder);
+QString make(QStringView name, QStringView folder);
 
 // 1-based position of the "@" that separates name and folder, 0 when there is none.
 // Names may hold "@" themselves (icon@2x.png), so the separator is the first "@" directly followed by a

@@ -25,7 +25,7 @@ bool BoxWalkHost::dirItemIsLink(int i) const { return m_dir.isLink(i); }
 QString BoxWalkHost::filePath() const { return m_file.path(); }
 void BoxWalkHost::setFilePath(const QString& path) { m_file.setPath(path); }
 int BoxWalkHost::fileCount() const { return m_file.count(); }
-QString BoxWalkHost::fileItem(int i) const { return m_file.item(i); }
+QStringView BoxWalkHost::fileItem(int i) const { return m_file.itemView(i); }
 void BoxWalkHost::addEntry(const QString& entry) { m_list.addItem(entry); }
 void BoxWalkHost::yield() { App::yield(); }
 

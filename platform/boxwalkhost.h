@@ -25,7 +25,7 @@ public:
     QString filePath() const override;
     void setFilePath(const QString& path) override;
     int fileCount() const override;
-    QString fileItem(int i) const override;
+    QStringView fileItem(int i) const override;
     void addEntry(const QString& entry) override;
     void yield() override;
     // The folders below are read ahead on another thread while the walk runs.

@@ -66,7 +66,8 @@ public:
         const int depth = ancestor ? row : int(m_chain.size());
         const int sub = row - int(m_chain.size());
         const QString path =
-            ancestor ? m_chain.at(row) : DrivePath::join(m_chain.constLast(), m_listing->folders.at(sub));
+            ancestor ? m_chain.at(row)
+                     : DrivePath::join(m_chain.constLast(), m_listing->folders.at(sub).toString());
         switch (role) {
             case Qt::DisplayRole:
             case Qt::AccessibleTextRole: {
@@ -102,7 +103,7 @@ DirBox::DirBox(QWidget* parent) : QListView(parent), m_model(new DirBoxModel(thi
 
 QString DirBox::item(int i) const {
     if (i < 0 || i >= count()) return {};
-    return DrivePath::join(m_path, m_listing->folders.at(i));
+    return DrivePath::join(m_path, m_listing->folders.at(i).toString());
 }
 
 bool DirBox::isLink(int i) const { return i >= 0 && i < count() && m_listing->folderIsLink.at(i); }

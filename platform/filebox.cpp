@@ -16,7 +16,12 @@ FileBox::FileBox(QWidget* parent) : QListView(parent), m_model(new QStringListMo
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_batcher = new ViewBatcher(this, [this] { m_model->setStringList(m_files); });
+    m_batcher = new ViewBatcher(this, [this] {
+        QStringList names;
+        names.reserve(count());
+        for (int i = 0; i < count(); ++i) names.append(item(i));
+        m_model->setStringList(names);
+    });
 }
 
 bool FileBox::setPath(const QString& drivePath) {
@@ -42,11 +47,10 @@ void FileBox::setPattern(const QString& pattern) {
 }
 
 void FileBox::refilter() {
-    m_files.clear();
+    m_matches.clear();
     if (m_listing) {
-        m_files.reserve(m_listing->files.size());
-        for (const QString& name : m_listing->files) {
-            if (m_wildcard.matches(name)) m_files.append(name);
+        for (qsizetype i = 0; i < m_listing->files.size(); ++i) {
+            if (m_wildcard.matches(m_listing->files.at(i))) m_matches.push_back(i);
         }
     }
     // A new folder starts with nothing selected; the view catches up with the names in its next batch.

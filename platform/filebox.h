@@ -24,8 +24,12 @@ public:
     QString pattern() const { return m_pattern; }
     void setPattern(const QString& pattern);
 
-    int count() const { return static_cast<int>(m_files.size()); }
-    QString item(int i) const { return i >= 0 && i < count() ? m_files.at(i) : QString(); }
+    int count() const { return static_cast<int>(m_matches.size()); }
+    QString item(int i) const { return itemView(i).toString(); }
+    // Valid until the box shows another folder or pattern.
+    QStringView itemView(int i) const {
+        return i >= 0 && i < count() ? m_listing->files.at(m_matches[size_t(i)]) : QStringView();
+    }
     bool isSelected(int i) const;
     void setSelected(int i, bool on);
     // The chosen file: the one with the focus, empty when none.
@@ -48,7 +52,7 @@ private:
     QString m_pattern = QStringLiteral("*.*");
     Wildcard m_wildcard{m_pattern};  // kept: a search filters every folder with it
     std::shared_ptr<const FolderListing> m_listing;
-    QStringList m_files;
+    std::vector<qsizetype> m_matches;  // the listing's files that match, by index
     QStringListModel* m_model;
     ViewBatcher* m_batcher;
 };

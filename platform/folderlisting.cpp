@@ -6,11 +6,51 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QStringDecoder>
 #include <algorithm>
 #include <climits>
 #include <list>
 
 #include "platform/drivemap.h"
+
+QStringList NameList::toList() const {
+    QStringList list;
+    list.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i) list.append(at(i).toString());
+    return list;
+}
+
+void NameList::reserve(qsizetype names, qsizetype characters) {
+    m_ends.reserve(size_t(names));
+    m_text.reserve(characters);
+}
+
+void NameList::appendUtf8(QByteArrayView name) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const qsizetype at = m_text.size();
+    // UTF-8 never takes fewer bytes than UTF-16 takes units.
+    m_text.resize(at + name.size());
+    const QChar* end = decoder.appendToBuffer(m_text.data() + at, name);
+    m_text.truncate(end - m_text.constData());
+    m_ends.push_back(m_text.size());
+}
+
+void NameList::sort(std::vector<bool>* alongside) {
+    std::vector<qsizetype> order(m_ends.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = qsizetype(i);
+    std::sort(order.begin(), order.end(),
+              [this](qsizetype a, qsizetype b) { return FolderReader::lessName(at(a), at(b)); });
+    NameList sorted;
+    sorted.reserve(size(), m_text.size());
+    std::vector<bool> moved;
+    for (qsizetype i : order) {
+        sorted.m_text.append(at(i));
+        sorted.m_ends.push_back(sorted.m_text.size());
+        if (alongside) moved.push_back((*alongside)[size_t(i)]);
+    }
+    *this = std::move(sorted);
+    if (alongside) *alongside = std::move(moved);
+}
 
 namespace FolderReader {
 
@@ -78,12 +118,11 @@ std::shared_ptr<FolderListing> listFolder(int fd) {
     if (fstat(fd, &folderStat) == 0) listing->modified = folderStat.st_mtim;
     // One buffer per thread: the walk's own thread and the read-ahead list folders at the same time.
     thread_local std::vector<char> buffer(64 * 1024);
-    std::vector<std::pair<QString, bool>> folders;
     for (;;) {
         const ssize_t got = getdents64(fd, buffer.data(), buffer.size());
         if (got <= 0) break;
-        // Records take at least 24 bytes; most names are short, so this is near the count.
-        listing->files.reserve(listing->files.size() + got / 32);
+        // Records take at least 24 bytes, and a name's characters are at most its bytes.
+        listing->files.reserve(listing->files.size() + got / 24, got);
         for (ssize_t at = 0; at < got;) {
             const auto* entry = reinterpret_cast<const KernelDirent*>(buffer.data() + at);
             at += entry->reclen;
@@ -112,21 +151,15 @@ std::shared_ptr<FolderListing> listFolder(int fd) {
             const QByteArrayView bytes(name);
             if (!DriveMap::isWritableName(bytes)) continue;
             if (isFolder) {
-                folders.emplace_back(QString::fromUtf8(bytes), isLink);
+                listing->folders.appendUtf8(bytes);
+                listing->folderIsLink.push_back(isLink);
             } else {
-                listing->files.append(QString::fromUtf8(bytes));
+                listing->files.appendUtf8(bytes);
             }
         }
     }
-    std::sort(folders.begin(), folders.end(),
-              [](const auto& a, const auto& b) { return lessName(a.first, b.first); });
-    listing->folders.reserve(folders.size());
-    listing->folderIsLink.reserve(folders.size());
-    for (auto& [name, link] : folders) {
-        listing->folders.append(std::move(name));
-        listing->folderIsLink.push_back(link);
-    }
-    std::sort(listing->files.begin(), listing->files.end(), lessName);
+    listing->folders.sort(&listing->folderIsLink);
+    listing->files.sort();
     return listing;
 }
 
@@ -179,7 +212,7 @@ constexpr qint64 kTrustedAheadMs = 200;
 
 }  // namespace
 
-bool lessName(const QString& a, const QString& b) {
+bool lessName(QStringView a, QStringView b) {
     // Most names are ASCII, where folding case is a subtraction; Qt's full folding is several times
     // slower, and a walk sorts every folder it reads. From the first difference outside ASCII on, Qt
     // decides, so the order is the same.
@@ -197,7 +230,7 @@ bool lessName(const QString& a, const QString& b) {
         }
         // A surrogate pair is folded as one character.
         const qsizetype from = i > 0 && pa[i - 1].isHighSurrogate() ? i - 1 : i;
-        const int c = QStringView(a).sliced(from).compare(QStringView(b).sliced(from), Qt::CaseInsensitive);
+        const int c = a.sliced(from).compare(b.sliced(from), Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;
     }
     return a.size() != b.size() ? a.size() < b.size() : a < b;

@@ -9,12 +9,37 @@
 #include <memory>
 #include <vector>
 
+// Names packed into one string: a folder read costs a few allocations however many names it holds, and a
+// search reads every folder of a tree.
+class NameList {
+public:
+    qsizetype size() const { return qsizetype(m_ends.size()); }
+    bool isEmpty() const { return m_ends.empty(); }
+    QStringView at(qsizetype i) const {
+        const qsizetype start = i > 0 ? m_ends[size_t(i - 1)] : 0;
+        return QStringView(m_text).sliced(start, m_ends[size_t(i)] - start);
+    }
+    QStringList toList() const;
+
+    // Takes valid UTF-8 (names are checked before they get here).
+    void appendUtf8(QByteArrayView name);
+    void reserve(qsizetype names, qsizetype characters);
+    // Into listing order; alongside, when given, is reordered with the names.
+    void sort(std::vector<bool>* alongside = nullptr);
+
+    bool operator==(const NameList& other) const = default;
+
+private:
+    QString m_text;
+    std::vector<qsizetype> m_ends;
+};
+
 // One read of a Linux folder: its subfolders and files, each sorted without regard to case. Hidden (dot)
 // names and names a drive path cannot hold are left out.
 struct FolderListing {
-    QStringList folders;
+    NameList folders;
     std::vector<bool> folderIsLink;
-    QStringList files;
+    NameList files;
     struct timespec modified {};
     qint64 readAtMs = 0;  // on FolderReader::nowMs()'s clock
 };
@@ -30,7 +55,7 @@ std::shared_ptr<const FolderListing> read(const QByteArray& linuxPath, int trust
 qint64 nowMs();
 
 // The order of names in a listing: without regard to case, ties broken by case.
-bool lessName(const QString& a, const QString& b);
+bool lessName(QStringView a, QStringView b);
 
 // Whether a walk that goes depth first, through each folder's subfolders in listing order, reaches Linux
 // path a before b (a folder comes before what it holds). Both paths lie below the same folder.

@@ -47,7 +47,10 @@ public:
         if (moved) AddFolderFiles(*this);
     }
     int fileCount() const override { return int(folders.value(m_file).files.size()); }
-    QString fileItem(int i) const override { return folders.value(m_file).files.value(i); }
+    QStringView fileItem(int i) const override {
+        const auto folder = folders.constFind(m_file);
+        return folder == folders.cend() || i >= folder->files.size() ? QStringView() : folder->files.at(i);
+    }
     void addEntry(const QString& entry) override { entries << entry; }
     void yield() override {
         if (yields++ == 0 && onYield) onYield();

@@ -59,8 +59,8 @@ TEST(ListEntry, SplitsEntries) {
 }
 
 TEST(ListEntry, MakeJoinsNameAndFolder) {
-    EXPECT_EQ(make("ding.wav", "c:\\windows\\media"), "ding.wav@c:\\windows\\media");
-    EXPECT_EQ(make("logo.bmp", "c:\\"), "logo.bmp@c:\\");
+    EXPECT_EQ(make(u"ding.wav", u"c:\\windows\\media"), "ding.wav@c:\\windows\\media");
+    EXPECT_EQ(make(u"logo.bmp", u"c:\\"), "logo.bmp@c:\\");
 }
 
 TEST(ListEntry, FormLines) {

@@ -76,9 +76,9 @@ TEST(FolderReader, ListsWhatADrivePathCanHold) {
 
     const auto listing = FolderReader::read(QFile::encodeName(box.path()));
     ASSERT_TRUE(listing);
-    EXPECT_EQ(listing->folders, (QStringList{"linkdir", "sub", "Sub2"}));
+    EXPECT_EQ(listing->folders.toList(), (QStringList{"linkdir", "sub", "Sub2"}));
     EXPECT_EQ(listing->folderIsLink, (std::vector<bool>{true, false, false}));
-    EXPECT_EQ(listing->files, (QStringList{"A.txt", "b.txt", "linkfile.txt"}));
+    EXPECT_EQ(listing->files.toList(), (QStringList{"A.txt", "b.txt", "linkfile.txt"}));
     EXPECT_FALSE(FolderReader::read(QFile::encodeName(box.file("nowhere"))));
     unlink(latin1Name.constData());  // QTemporaryDir cannot name it to remove it
 }
@@ -92,7 +92,7 @@ TEST(FolderReader, RereadsAChangedFolder) {
     writeFile(box.file("b.txt"), "b");
     const auto second = FolderReader::read(path);
     EXPECT_FALSE(FolderReader::isCurrent(*first, path));
-    EXPECT_EQ(second->files, (QStringList{"a.txt", "b.txt"}));
+    EXPECT_EQ(second->files.toList(), (QStringList{"a.txt", "b.txt"}));
 }
 
 TEST(ListIO, ReadsWritesAndFails) {

@@ -31,7 +31,7 @@ QList<QByteArray> walk(const QByteArray& root, const std::function<void(const QB
         const auto listing = readDirectly(folder);
         for (qsizetype i = 0; i < listing->folders.size(); ++i) {
             if (listing->folderIsLink[size_t(i)]) continue;
-            const QByteArray sub = folder + '/' + listing->folders[i].toUtf8();
+            const QByteArray sub = folder + '/' + listing->folders.at(i).toUtf8();
             order << sub;
             visit(sub);
             below(sub);
