@@ -58,6 +58,20 @@ QAccessibleInterface* ListBoxAccessible::child(int index) const {
     if (at == m_rows.end()) {
         auto* row = new ListBoxRowAccessible(list(), index);
         at = m_rows.emplace(index, QAccessible::registerAccessibleInterface(row)).first;
+        m_madeOrder.push_back(index);
+        const int focused = list()->currentIndex().isValid() ? list()->currentIndex().row() : -1;
+        while (m_rows.size() > kKeptRows && !m_madeOrder.empty()) {
+            const int oldest = m_madeOrder.front();
+            m_madeOrder.pop_front();
+            if (oldest == index || oldest == focused) {
+                m_madeOrder.push_back(oldest);
+                continue;
+            }
+            const auto gone = m_rows.find(oldest);
+            if (gone == m_rows.end()) continue;  // went with the end of the list
+            QAccessible::deleteAccessibleInterface(gone->second);
+            m_rows.erase(gone);
+        }
     }
     return QAccessible::accessibleInterface(at->second);
 }
@@ -130,6 +144,7 @@ bool ListBoxAccessible::unselectRow(int row) {
 
 void ListBoxAccessible::rowsGone() {
     const int shown = list()->shownCount();
+    std::erase_if(m_madeOrder, [shown](int row) { return row >= shown; });
     for (auto at = m_rows.lower_bound(shown); at != m_rows.end();) {
         QAccessible::deleteAccessibleInterface(at->second);
         at = m_rows.erase(at);

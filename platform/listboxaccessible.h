@@ -3,13 +3,16 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPointer>
+#include <deque>
 #include <map>
 
 class ListBox;
 
 // What assistive tools see of a list box: a list whose children are its rows, each readable, selectable
 // and focusable, also through the table interface. Rows are made when a tool asks for them and stand for an
-// index, not an item, so keeping them costs nothing as the list changes; only those past the end go.
+// index, not an item, so keeping them costs nothing as the list changes; those past the end go, and so do
+// the oldest once many are made, so a tool reading a million rows leaves no million objects behind (a tool
+// asking again gets a new one).
 class ListBoxAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     explicit ListBoxAccessible(ListBox* list);
@@ -52,11 +55,17 @@ public:
     // Rows past the new end go; the others stand for indices and stay.
     void rowsGone();
 
+    // Most rows kept at once; the focused row is always kept.
+    static constexpr size_t kKeptRows = 4096;
+    size_t keptRowCount() const { return m_rows.size(); }
+
 private:
     friend class ListBox;
     ListBox* m_box;
     // Row interfaces made so far, by row; the accessibility cache holds them under these ids.
     mutable std::map<int, QAccessible::Id> m_rows;
+    // The rows in the order they were made, oldest first; may name rows gone since.
+    mutable std::deque<int> m_madeOrder;
 };
 
 // One row of a list box.

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "platform/listbox.h"
+#include "platform/listboxaccessible.h"
 
 namespace {
 
@@ -176,6 +177,25 @@ TEST(ListBoxTest, PaintsOnlyTheRowsOnScreen) {
     list.viewport()->repaint();
     EXPECT_LE(list.work().rowsPainted, page);
     EXPECT_EQ(list.indexAt(shown.centreOf(120'000)).row(), 120'000);
+}
+
+// A tool that reads every row of a long list leaves only the last few thousand row objects behind, and the
+// focused row's among them; a row asked for again reads as before.
+TEST(ListBoxTest, ReadingEveryRowThroughAccessibilityKeepsFewRowObjects) {
+    ShownList shown(3 * int(ListBoxAccessible::kKeptRows));
+    ListBox& list = shown.list;
+    list.setFocusedIndex(5);
+    list.catchUp();
+    auto* box = static_cast<ListBoxAccessible*>(QAccessible::queryAccessibleInterface(&list));
+    const QAccessible::Id focused = QAccessible::uniqueId(box->child(5));
+    const QAccessible::Id first = QAccessible::uniqueId(box->child(0));
+    for (int i = 0; i < box->childCount(); ++i)
+        ASSERT_EQ(box->child(i)->text(QAccessible::Name), list.item(i));
+    EXPECT_LE(box->keptRowCount(), ListBoxAccessible::kKeptRows);
+    EXPECT_NE(QAccessible::accessibleInterface(focused), nullptr);
+    EXPECT_EQ(QAccessible::accessibleInterface(first), nullptr);
+    EXPECT_EQ(box->child(0)->text(QAccessible::Name), list.item(0));
+    EXPECT_EQ(box->indexOfChild(box->child(0)), 0);
 }
 
 // What an assistive tool sees: one child per row, each readable and selectable, through the table too.
