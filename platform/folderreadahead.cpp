@@ -18,6 +18,15 @@ constexpr int kMaxOpenFolders = 64;
 // lost its turn on the processor; the walk then reads the folder itself.
 constexpr auto kLongestSpin = std::chrono::microseconds(30);
 
+// Tells the processor this is a wait loop, where it has an instruction for it.
+inline void cpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
 FolderReadAhead::Stats& lastStatsStore() {
     static FolderReadAhead::Stats stats;
     return stats;
@@ -104,7 +113,7 @@ std::shared_ptr<const FolderListing> FolderReadAhead::take(const QByteArray& lin
             const auto until = std::chrono::steady_clock::now() + kLongestSpin;
             while (m_finished.load(std::memory_order_acquire) == finished &&
                    std::chrono::steady_clock::now() < until) {
-                for (int i = 0; i < 16; ++i) __builtin_ia32_pause();
+                for (int i = 0; i < 16; ++i) cpuRelax();
             }
             lock.lock();
             spun = true;
