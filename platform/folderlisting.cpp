@@ -164,11 +164,9 @@ std::shared_ptr<FolderListing> listFolder(int fd) {
 }
 
 std::shared_ptr<FolderListing> readFolder(const QByteArray& linuxPath) {
-    if (denyHook() && denyHook()(linuxPath)) return nullptr;
-    const int fd = openFolder(linuxPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    auto listing = listFolder(fd);
-    close(fd);
+    int fd = -1;
+    auto listing = readWithin(-1, {}, linuxPath, &fd);
+    if (fd >= 0) close(fd);
     return listing;
 }
 

@@ -100,8 +100,7 @@ std::shared_ptr<const FolderListing> FolderReadAhead::take(const QByteArray& lin
         while (!m_ready.empty() && FolderReader::comesBefore(m_ready.front().path, linuxPath)) dropFront();
         std::shared_ptr<const FolderListing> listing;
         if (!m_ready.empty() && m_ready.front().path == linuxPath) {
-            listing = std::move(m_ready.front().listing);
-            m_ready.front().listing = listing;  // dropFront counts its names
+            listing = m_ready.front().listing;
             dropFront();
             ++m_stats.taken;
         } else if (m_ready.empty() && m_reading == linuxPath && !spun) {
