@@ -12,6 +12,7 @@
 #include <list>
 
 #include "platform/drivemap.h"
+#include "platform/longpath.h"
 
 QStringList NameList::toList() const {
     QStringList list;
@@ -75,40 +76,9 @@ struct KernelDirent {
     char name[1];
 };
 
-// Opens a folder by a path of any length. The kernel takes at most PATH_MAX bytes in one call, and folders
-// nest deeper than that; a longer path is opened a piece at a time, each piece relative to the folder
-// before it, as find does.
-int openFolder(const QByteArray& path, int flags) {
-    if (path.size() < PATH_MAX) return open(path.constData(), flags);
-    int at = AT_FDCWD;
-    qsizetype start = 0;
-    while (path.size() - start >= PATH_MAX) {
-        const qsizetype cut = path.lastIndexOf('/', start + PATH_MAX - 1);
-        if (cut < start) {
-            if (at != AT_FDCWD) close(at);
-            errno = ENAMETOOLONG;
-            return -1;
-        }
-        const QByteArray piece = cut == 0 ? QByteArray("/") : path.mid(start, cut - start);
-        const int next = openat(at, piece.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (at != AT_FDCWD) close(at);
-        if (next < 0) return -1;
-        at = next;
-        start = cut + 1;
-    }
-    const int fd = openat(at, path.constData() + start, flags);
-    close(at);
-    return fd;
-}
+int openFolder(const QByteArray& path, int flags) { return LongPath::open(path, flags); }
 
-bool statFolder(const QByteArray& path, struct stat* st) {
-    if (path.size() < PATH_MAX) return stat(path.constData(), st) == 0;
-    const int fd = openFolder(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = fstat(fd, st) == 0;
-    close(fd);
-    return ok;
-}
+bool statFolder(const QByteArray& path, struct stat* st) { return LongPath::stat(path, st); }
 
 // Lists an open folder; the descriptor stays open.
 std::shared_ptr<FolderListing> listFolder(int fd) {
