@@ -5,6 +5,7 @@
 #include "platform/listio.h"
 #include "platform/messagebox.h"
 #include "platform/sound.h"
+#include "platform/soundformat.h"
 
 void frmCorvanta::connectListEvents() {
     connect(btnMove, &QPushButton::clicked, this, [this] { moveSelected(List1, List2); });
@@ -69,7 +70,9 @@ void frmCorvanta::preview(ListBox* list) {
     } catch (const Failure&) {
     }
     const QString fullPath = ListEntry::folderPiece(entry) + u'\\' + name;
-    if (fullPath.right(3).toLower() == u"wav") modSound::SoundFlags = 3;
+    // Any sound format the programs play counts as the wave files did: a song is never played synchronously,
+    // which would hold the window for its whole length.
+    if (SoundFormat::hasSoundEnding(fullPath)) modSound::SoundFlags = 3;
     Sound::play(fullPath, modSound::SoundFlags);
 }
 

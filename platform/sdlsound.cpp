@@ -5,14 +5,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 
+#include "platform/longpath.h"
 #include "platform/sound.h"
+#include "platform/soundformat.h"
 #include "platform/wavheader.h"
 
 namespace {
@@ -54,14 +61,14 @@ public:
     explicit SoundFile(const QByteArray& path) {
         // stat first, so that a device is never opened (opening some has side effects).
         struct stat st {};
-        if (path.isEmpty() || stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-        m_fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (path.isEmpty() || !LongPath::stat(path, &st) || !S_ISREG(st.st_mode)) return;
+        m_fd = LongPath::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (m_fd < 0 || fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             reset();
             return;
         }
         m_size = st.st_size;
-        char head[12];
+        char head[SoundFormat::kHeadBytes];
         const ssize_t n = pread(m_fd, head, sizeof head, 0);
         m_head = QByteArray(head, n > 0 ? int(n) : 0);
     }
@@ -165,34 +172,110 @@ struct StreamView {
     }
 };
 
-// The decoder SDL2_mixer would pick by the file name's ending (as Mix_LoadMUS does); others go by content.
-Mix_MusicType typeByExtension(const QByteArray& path) {
-    const qsizetype dot = path.lastIndexOf('.');
-    if (dot < 0 || path.indexOf('/', dot) >= 0) return MUS_NONE;
-    const QByteArray ext = path.mid(dot + 1).toLower();
-    if (ext == "wav") return MUS_WAV;
-    if (ext == "mid" || ext == "midi" || ext == "kar") return MUS_MID;
-    if (ext == "ogg") return MUS_OGG;
-    if (ext == "opus") return MUS_OPUS;
-    if (ext == "flac") return MUS_FLAC;
-    if (ext == "mpg" || ext == "mpeg" || ext == "mp3" || ext == "mad") return MUS_MP3;
-    static const char* const mods[] = {"669", "amf", "ams", "dbm", "dsm", "far", "it",
-                                       "med", "mdl", "mod", "mol", "mtm", "nst", "okt",
-                                       "ptm", "s3m", "stm", "ult", "umx", "wow", "xm"};
-    for (const char* m : mods) {
-        if (ext == m) return MUS_MOD;
+Mix_MusicType musicTypeOf(SoundFormat::Kind kind) {
+    switch (kind) {
+        case SoundFormat::Kind::Wav:
+        case SoundFormat::Kind::Aiff:
+            return MUS_WAV;  // one reader takes both
+        case SoundFormat::Kind::Vorbis:
+            return MUS_OGG;
+        case SoundFormat::Kind::Opus:
+            return MUS_OPUS;
+        case SoundFormat::Kind::Flac:
+            return MUS_FLAC;
+        case SoundFormat::Kind::Mp3:
+            return MUS_MP3;
+        case SoundFormat::Kind::None:
+            break;
     }
     return MUS_NONE;
 }
 
-// Waits for a sound to end, but never longer than it can last: a device that stops taking samples must not
-// hold the caller for good.
-void waitWhile(bool (*playing)(), qint64 maxMs) {
-    const Uint64 deadline = SDL_GetTicks64() + Uint64(std::max<qint64>(maxMs, 0));
-    while (playing() && SDL_GetTicks64() < deadline) SDL_Delay(5);
+// Every call into SDL's audio runs on this one thread, and the window's thread waits for each only so long.
+// The mixer's calls take the audio device's lock, which the audio thread holds while it decodes: a decoder
+// that never returns would otherwise hold the caller (a halt, the next play, the close) for good. A call that
+// overruns its limit leaves the thread to it; later calls are refused at once until it is free again, and the
+// programs go on without sound.
+class MixerThread {
+public:
+    // Runs job on the thread; false when it did not end within limitMs, or an earlier job still holds it.
+    bool run(std::function<void()> job, qint64 limitMs) {
+        std::unique_lock lock(m_mutex);
+        if (!m_started) {
+            // Never joined: at exit it may be stuck in the mixer, and the process must still end.
+            std::thread([this] { loop(); }).detach();
+            m_started = true;
+        }
+        if (m_job || m_running) return false;
+        m_job = std::move(job);
+        const quint64 ticket = ++m_issued;
+        m_wake.notify_one();
+        return m_done.wait_for(lock, std::chrono::milliseconds(std::max<qint64>(limitMs, 0)),
+                               [&] { return m_finished >= ticket; });
+    }
+
+private:
+    void loop() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [&] { return bool(m_job); });
+            std::function<void()> job = std::exchange(m_job, nullptr);
+            m_running = true;
+            lock.unlock();
+            job();
+            job = nullptr;
+            lock.lock();
+            m_running = false;
+            ++m_finished;
+            m_done.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    std::function<void()> m_job;
+    bool m_started = false;
+    bool m_running = false;
+    quint64 m_issued = 0, m_finished = 0;
+};
+
+// Limits for the window's thread. Opening the device can take seconds (a sound server starting); loading a
+// file reads a little of it; a halt or a question only takes the audio lock.
+constexpr qint64 kOpenLimitMs = 3000;
+constexpr qint64 kStartLimitMs = 1000;
+constexpr qint64 kQuickLimitMs = 500;
+// How often a synchronous play asks whether its sound still plays.
+constexpr int kPollMs = 5;
+
+// Never destroyed: its thread may outlive every static object. A forked child has no copy of the thread,
+// so it makes one of its own.
+MixerThread& mixerThread() {
+    static MixerThread* thread = nullptr;
+    static pid_t owner = 0;
+    if (!thread || owner != getpid()) {
+        thread = new MixerThread;
+        owner = getpid();
+    }
+    return *thread;
 }
 
-// Trivially destructible on purpose: the audio thread may still run while static objects are destroyed.
+// Runs a question on the mixer's thread; fallback when it cannot be answered in time.
+template <typename T, typename F>
+T ask(F question, T fallback, qint64 limitMs = kQuickLimitMs) {
+    // Shared: a question that overruns writes its answer after the caller has gone.
+    auto answer = std::make_shared<T>(fallback);
+    if (!mixerThread().run([answer, question] { *answer = question(); }, limitMs)) return fallback;
+    return *answer;
+}
+
+// The desktop's own "bell", when the sound theme is installed; the made tone stands in for it otherwise.
+QByteArray& defaultSoundPath() {
+    static QByteArray path("/usr/share/sounds/freedesktop/stereo/bell.oga");
+    return path;
+}
+
+// Used on the mixer's thread only. Trivially destructible on purpose: the audio thread may still run while
+// static objects are destroyed.
 struct Backend {
     enum class Device { Untried, Open, Missing };
     Device device = Device::Untried;
@@ -205,21 +288,24 @@ struct Backend {
     }
 
     bool open() {
+        // Loads the decoders, once for the process.
+        SoundFormat::isDecodable(SoundFormat::Kind::Wav);
         StderrMuted quiet;
         // SDL would otherwise catch SIGINT and SIGTERM for an event loop these programs do not run, and they
         // would no longer end when asked to.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-        Mix_Init(MIX_INIT_OGG | MIX_INIT_FLAC | MIX_INIT_MP3);  // a missing decoder only loses that format
         if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 2048) != 0) {
-            Mix_Quit();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
         return true;
     }
 
+    bool playing() const { return device == Device::Open && (Mix_PlayingMusic() || Mix_Playing(-1) > 0); }
+
     void halt() {
+        if (device != Device::Open) return;
         Mix_HaltChannel(-1);
         if (music) {
             Mix_HaltMusic();
@@ -253,43 +339,47 @@ struct Backend {
         return chunk;
     }
 
-    void playTone(bool wait) {
+    // The default sound, once; how long to wait for it when the play is synchronous.
+    qint64 playDefault(const QByteArray& themeSound) {
+        const qint64 themeMs = startFile(themeSound, Sound::Async | Sound::NoDefault, /*anyFormat=*/true);
+        if (themeMs >= 0) return themeMs;
         if (!tone) tone = makeTone();
-        if (!tone || Mix_PlayChannel(-1, tone, 0) < 0) return;
-        if (wait) waitWhile([] { return Mix_Playing(-1) > 0; }, 150 + kWaitSlackMs);
+        if (!tone || Mix_PlayChannel(-1, tone, 0) < 0) return -1;
+        return 150 + kWaitSlackMs;
     }
 
-    // Returns whether the file itself started; for a synchronous play, after it has ended.
-    bool playFile(const QByteArray& path, int flags) {
+    // Starts a file; how long it may take at most (for a synchronous play's wait), or -1 when it did not
+    // start. Synchronous plays block the caller, so they take only the RIFF/WAVE files the old service took.
+    qint64 startFile(const QByteArray& path, int flags, bool anyFormat = false) {
         const bool async = flags & Sound::Async;
         SoundFile file(path);
-        if (!file.isOpen()) return false;
+        if (!file.isOpen()) return -1;
+        const SoundFormat::Kind kind = SoundFormat::sniff(file.head());
+        if (!SoundFormat::isDecodable(kind) || (!async && !anyFormat && kind != SoundFormat::Kind::Wav)) {
+            return -1;
+        }
         SDL_RWops* view = nullptr;
-        Mix_MusicType type = MUS_WAV;
         qint64 maxMs = 0;
-        if (WavHeader::isWav(file.head()) || WavHeader::isAiff(file.head())) {
-            // Synchronous plays block the caller, so they take only the RIFF/WAVE files the old service took.
-            if (!async && !WavHeader::isWav(file.head())) return false;
+        if (kind == SoundFormat::Kind::Wav || kind == SoundFormat::Kind::Aiff) {
             const auto wav = WavHeader::check(file.fd(), file.size());
-            if (!wav) return false;
+            if (!wav) return -1;
             maxMs = wav->dataSize * 1000 / wav->bytesPerSecond + kWaitSlackMs;
             view = StreamView::open(file.release(), wav->header, wav->dataOffset, wav->dataSize);
         } else {
-            if (!async) return false;
-            type = typeByExtension(path);
             view = StreamView::open(file.release(), {}, 0, file.size());
         }
-        if (!view) return false;
-        // Streamed, so a long song starts without being decoded up front.
-        music = Mix_LoadMUSType_RW(view, type, 1);
-        if (!music) return false;
-        const bool loop = async && (flags & Sound::Loop);
-        if (Mix_PlayMusic(music, loop ? -1 : 0) != 0) return false;
-        if (!async) {
-            waitWhile([] { return Mix_PlayingMusic() != 0; }, maxMs);
-            Mix_HaltMusic();
+        if (!view) return -1;
+        // Streamed, so a long song starts without being decoded up front. The decoder is the one the content
+        // names: the mixer is never left to guess.
+        music = Mix_LoadMUSType_RW(view, musicTypeOf(kind), 1);
+        if (!music) return -1;
+        if (maxMs == 0) {
+            const double seconds = Mix_MusicDuration(music);
+            maxMs = (seconds > 0 ? qint64(seconds * 1000) : 0) + kWaitSlackMs;
         }
-        return true;
+        const bool loop = async && (flags & Sound::Loop);
+        if (Mix_PlayMusic(music, loop ? -1 : 0) != 0) return -1;
+        return maxMs;
     }
 
     // Forgets the device too, so a later play (or a changed SDL_AUDIODRIVER) opens it afresh.
@@ -299,7 +389,6 @@ struct Backend {
             if (tone) Mix_FreeChunk(tone);
             tone = nullptr;
             Mix_CloseAudio();
-            Mix_Quit();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             SDL_Quit();
         }
@@ -308,29 +397,61 @@ struct Backend {
 };
 
 Backend state;
+// Whether the device has been tried, as the window's thread last heard: the first play may open it.
+std::atomic<bool> deviceTried{false};
+
+qint64 startLimitMs() { return deviceTried ? kStartLimitMs : kOpenLimitMs; }
+
+// What a play request started, as the mixer's thread reports it.
+struct Started {
+    bool file = false;   // the file itself, not the default sound
+    qint64 waitMs = -1;  // how long a synchronous play waits at most; -1: nothing started
+};
 
 }  // namespace
 
 namespace SoundBackend {
 
 bool play(const QByteArray& linuxPath, int flags) {
-    if (!state.ensureOpen()) return false;
-    state.halt();
-    if (state.playFile(linuxPath, flags)) return true;
-    if (!(flags & Sound::NoDefault)) state.playTone(!(flags & Sound::Async));
-    return false;
+    const QByteArray themeSound = defaultSoundPath();
+    const Started started = ask(
+        [=] {
+            Started s;
+            const bool open = state.ensureOpen();
+            deviceTried = true;
+            if (!open) return s;
+            state.halt();
+            s.waitMs = state.startFile(linuxPath, flags);
+            s.file = s.waitMs >= 0;
+            if (!s.file && !(flags & Sound::NoDefault)) s.waitMs = state.playDefault(themeSound);
+            return s;
+        },
+        Started{}, startLimitMs());
+    if (!(flags & Sound::Async) && started.waitMs >= 0) {
+        // Synchronous: back when the sound has ended, or when it has had all the time it can take.
+        const Uint64 deadline = SDL_GetTicks64() + Uint64(started.waitMs);
+        while (SDL_GetTicks64() < deadline && ask([] { return state.playing(); }, false)) SDL_Delay(kPollMs);
+        if (started.file) stop();
+    }
+    return started.file;
 }
 
 bool isPlaying() {
-    return state.device == Backend::Device::Open && (Mix_PlayingMusic() || Mix_Playing(-1) > 0);
+    return ask([] { return state.playing(); }, false);
 }
 
 void stop() {
-    if (state.device == Backend::Device::Open) state.halt();
+    ask([] { return (state.halt(), true); }, false);
 }
 
-void shutdown() { state.close(); }
+void shutdown() {
+    ask([] { return (state.close(), deviceTried = false, true); }, false);
+}
 
-bool hasDevice() { return state.ensureOpen(); }
+bool hasDevice() {
+    return ask([] { return (deviceTried = true, state.ensureOpen()); }, false, startLimitMs());
+}
+
+void setDefaultSoundForTesting(const QByteArray& linuxPath) { defaultSoundPath() = linuxPath; }
 
 }  // namespace SoundBackend

@@ -27,8 +27,10 @@ void setPlayHookForTesting(std::function<bool(const QString& drivePath, int flag
 }  // namespace Sound
 
 // The back end behind Sound::play, on SDL2_mixer, taking Linux paths. With no sound device it stays silent.
-// WAV and AIFF files are checked before the mixer sees them; a malformed one counts as a file that cannot be
-// played. Synchronous plays take WAV files only; asynchronous ones take whatever SDL2_mixer decodes.
+// Files are played by what their content says they are (SoundFormat), WAV and AIFF headers checked before the
+// mixer sees them; anything else counts as a file that cannot be played. Synchronous plays take WAV files
+// only. No call waits without a bound: the mixer runs on a thread of its own, and a call that it does not
+// answer in time returns as if there were no sound device.
 namespace SoundBackend {
 
 bool play(const QByteArray& linuxPath, int flags);
@@ -37,5 +39,7 @@ void stop();
 void shutdown();
 // Whether a sound device could be opened (opens it on first use).
 bool hasDevice();
+// The default sound's file (the desktop sound theme's bell); empty: the made tone only.
+void setDefaultSoundForTesting(const QByteArray& linuxPath);
 
 }  // namespace SoundBackend

@@ -9,6 +9,8 @@
 #include "platform/app.h"
 #include "platform/listio.h"
 #include "platform/messagebox.h"
+#include "platform/pictureformat.h"
+#include "platform/soundformat.h"
 #include "platform/twips.h"
 
 const QString frmSearch::kPicturesFile = QStringLiteral("c:\\pictures.txt");
@@ -82,11 +84,12 @@ void frmSearch::searchSequence() {
         return;
     }
     try {
-        File1->setPattern(QStringLiteral("*.bmp"));
+        // Every picture and sound format the programs show and play, not only the ".bmp" and ".wav" of old.
+        File1->setPattern(PictureFormat::searchPatterns().join(u';'));
         if (!buildList()) return;
         savefile(kPicturesFile);
         setWindowTitle(QStringLiteral("Quorvel sound file search"));
-        File1->setPattern(QStringLiteral("*.wav"));
+        File1->setPattern(SoundFormat::searchPatterns().join(u';'));
         if (!buildList()) return;
         savefile(kSoundsFile);
     } catch (const Failure& failure) {

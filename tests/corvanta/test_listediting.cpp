@@ -266,13 +266,14 @@ TEST_F(ListEditingTest, PreviewFlagsAcrossARun) {
     EXPECT_TRUE(m_plays.isEmpty());  // "Play sounds" unchecked
 
     w.chkSounds->setValue(1);
-    clickRow(0);
-    clickRow(1);
+    clickRow(2);
     clickRow(0);
     clickRow(2);
+    clickRow(1);
     clickRow(3);
-    // Synchronous with the default sound until the first ".wav", then asynchronous and silent on failure.
-    EXPECT_EQ(m_plays, (QStringList{"c:\\m\\a.mp3 0", "c:\\windows\\b.wav 3", "c:\\m\\a.mp3 3", "noat\\ 3",
+    // Synchronous with the default sound until the first sound of a format the programs play (an MP3 here),
+    // then asynchronous and silent on failure.
+    EXPECT_EQ(m_plays, (QStringList{"noat\\ 0", "c:\\m\\a.mp3 3", "noat\\ 3", "c:\\windows\\b.wav 3",
                                     "c:\\\\z.ogg 3"}));
     EXPECT_EQ(modSound::SoundFlags, 3);
 }

@@ -1,3 +1,4 @@
+#include <SDL2/SDL_mixer.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -5,6 +6,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QtEndian>
 #include <csignal>
@@ -15,6 +17,8 @@
 #include <memory>
 
 #include "platform/sound.h"
+#include "platform/soundformat.h"
+#include "soundfiles.h"
 #include "testutils.h"
 
 namespace {
@@ -102,6 +106,8 @@ protected:
         s_output = s_outputDir->filePath("out.raw").toUtf8();
         useDriver("disk");
         setenv("SDL_DISKAUDIOFILE", s_output.constData(), 1);
+        // The made tone, whatever sound theme the machine has; one test sets a default sound of its own.
+        SoundBackend::setDefaultSoundForTesting({});
     }
     static void TearDownTestSuite() {
         SoundBackend::shutdown();
@@ -224,6 +230,98 @@ TEST_F(SoundTest, UnplayableFilesGiveTheDefaultToneOrSilence) {
             EXPECT_EQ(audibleFrames(), 0) << "flags " << flags;
         }
     }
+}
+
+// Every format goes by what the file holds, not by its name: a song saved under another ending still plays.
+TEST_F(SoundTest, TodaysFormatsPlayByContentWhateverTheirName) {
+    const struct {
+        SoundFile format;
+        const char* name;
+    } cases[] = {{SoundFile::Wav, "ding.wav"},    {SoundFile::Vorbis, "song.ogg"},
+                 {SoundFile::Opus, "voice.opus"}, {SoundFile::Flac, "track.flac"},
+                 {SoundFile::Mp3, "tune.mp3"},    {SoundFile::Vorbis, "song.mp3"},
+                 {SoundFile::Flac, "track.dat"},  {SoundFile::Mp3, "TUNE"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray sound = file(c.name, makeSound(c.format, 400));
+        ASSERT_TRUE(SoundBackend::play(sound, Sound::Async | Sound::NoDefault));
+        for (int waited = 0; SoundBackend::isPlaying() && waited < 5000; waited += 20) QThread::msleep(20);
+        SoundBackend::shutdown();
+        // Lossy encoders pad and smear the edges a little.
+        EXPECT_GE(audibleFrames(), 400 * kFramesPerMs * 8 / 10);
+        EXPECT_LE(audibleFrames(), 400 * kFramesPerMs * 12 / 10);
+    }
+    EXPECT_TRUE(SoundFormat::hasSoundEnding(u"Song.OGG"));
+    EXPECT_FALSE(SoundFormat::hasSoundEnding(u"song.mid"));
+    EXPECT_TRUE(SoundFormat::searchPatterns().contains(QStringLiteral("*.opus")));
+}
+
+// A MIDI file with no notes, looped, spins the audio thread for good and holds the mixer's lock: MIDI is
+// refused by content, whatever the file is called, and every call after it still returns.
+TEST_F(SoundTest, SoundsThatMightNeverEndAreRefusedByContent) {
+    QByteArray noise(4096, '\0');
+    for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 13) % 251);
+    const QByteArray cases[] = {file("empty.mid", noteLessMidi()), file("noise.mid", noise),
+                                file("empty.dat", noteLessMidi()), file("module.mod", QByteArray(2048, 'M'))};
+    const QByteArray ding = file("ding.wav", makeWav(100));
+    for (const QByteArray& sound : cases) {
+        SCOPED_TRACE(sound.toStdString());
+        const int status = statusOfChild(
+            [&] {
+                if (SoundBackend::play(sound, Sound::Async | Sound::Loop)) return 1;
+                QThread::msleep(300);
+                SoundBackend::stop();
+                if (!SoundBackend::play(ding, Sound::Async | Sound::NoDefault)) return 2;
+                SoundBackend::shutdown();
+                return 0;
+            },
+            20);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+}
+
+// Whatever stops the audio thread (a decoder that never returns holds the device's lock), the window's
+// thread gets every call back within a bound, and the program can still end.
+TEST_F(SoundTest, AMixerThatNoLongerAnswersHoldsNoCallLong) {
+    const QByteArray ding = file("ding.wav", makeWav(100));
+    const int status = statusOfChild(
+        [&] {
+            if (!SoundBackend::hasDevice()) return 1;
+            // Runs on the audio thread with the device locked, and never returns.
+            Mix_SetPostMix(
+                [](void*, Uint8*, int) {
+                    for (;;) pause();
+                },
+                nullptr);
+            QElapsedTimer clock;
+            clock.start();
+            SoundBackend::play(ding, Sound::Async | Sound::Loop);
+            SoundBackend::stop();
+            SoundBackend::isPlaying();
+            SoundBackend::play(ding, Sound::Sync);
+            SoundBackend::shutdown();
+            return clock.elapsed() < 8000 ? 0 : 3;
+        },
+        20);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+// Where a play asks for the default sound, the desktop's bell plays; without it, the made tone.
+TEST_F(SoundTest, TheDefaultSoundIsTheDesktopBell) {
+    const QByteArray bell = file("bell.oga", makeSound(SoundFile::Vorbis, 500));
+    SoundBackend::setDefaultSoundForTesting(bell);
+    EXPECT_FALSE(SoundBackend::play(path("missing.wav"), Sound::Sync));
+    EXPECT_FALSE(SoundBackend::isPlaying());
+    SoundBackend::shutdown();
+    EXPECT_GE(audibleFrames(), 500 * kFramesPerMs * 8 / 10);
+    EXPECT_LE(audibleFrames(), 500 * kFramesPerMs * 12 / 10);
+
+    SoundBackend::setDefaultSoundForTesting(path("no-theme.oga"));
+    EXPECT_FALSE(SoundBackend::play(path("missing.wav"), Sound::Sync));
+    SoundBackend::shutdown();
+    SoundBackend::setDefaultSoundForTesting({});
+    EXPECT_GE(audibleFrames(), 100 * kFramesPerMs);
+    EXPECT_LE(audibleFrames(), 200 * kFramesPerMs);
 }
 
 TEST_F(SoundTest, WavQuirksOfRealFilesStillPlayOnce) {
