@@ -13,6 +13,7 @@
 #include <QPainter>
 
 #include "platform/drivemap.h"
+#include "platform/longpath.h"
 
 namespace {
 
@@ -23,13 +24,25 @@ constexpr int allocationLimitMiB = 1024;
 // For a reader that cannot tell the size before decoding: the largest allowed picture at 32 bits.
 constexpr int blindAllocationLimitMiB = 512;
 
-QImage readPicture(const QByteArray& linuxPath) {
+// The size a picture of `size` is shown at in a box of at most `fit` (both in the box's own pixels): its own,
+// or scaled down into fit keeping its proportions. An invalid fit bounds nothing.
+QSize shownSize(const QSize& size, const QSize& fit) {
+    if (!fit.isValid() || (size.width() <= fit.width() && size.height() <= fit.height())) return size;
+    return size.scaled(fit.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+struct Decoded {
+    QImage screen;  // at the screen's own pixels
+    QSize shown;    // in the box's own pixels
+};
+
+Decoded readPicture(const QByteArray& linuxPath, const QSize& fit, qreal screenRatio) {
     // Devices and FIFOs are not even opened (opening some has effects of its own); the check is made again on
     // what was opened, non-blocking so that a FIFO put in the file's place does not wait for a writer. /proc
     // and /sys files call themselves empty, and so does a file that holds no picture.
     struct stat named {};
-    if (::stat(linuxPath.constData(), &named) != 0 || !S_ISREG(named.st_mode)) return {};
-    const int fd = ::open(linuxPath.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (!LongPath::stat(linuxPath, &named) || !S_ISREG(named.st_mode)) return {};
+    const int fd = LongPath::open(linuxPath, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return {};
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
@@ -48,12 +61,22 @@ QImage readPicture(const QByteArray& linuxPath) {
     reader.setAutoTransform(true);  // photos stand the way the camera held them
     // A small file can declare an enormous picture; its header says so before any pixel is decoded.
     const QSize declared = reader.size();
+    Decoded result;
     if (declared.isValid()) {
         if (declared.isEmpty() ||
             qint64(declared.width()) * declared.height() > PictureBox::maxPicturePixels) {
             return {};
         }
         reader.setAllocationLimit(allocationLimitMiB);
+        // A photo bigger than the box is decoded at the size it is shown at, where the reader can (JPEG
+        // scales as it decodes): a camera's picture then costs a fraction of its full size, every step.
+        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+        const QSize upright = turned ? declared.transposed() : declared;
+        result.shown = shownSize(upright, fit);
+        if (result.shown != upright) {
+            const QSize screen = (QSizeF(result.shown) * screenRatio).toSize().boundedTo(upright);
+            reader.setScaledSize(turned ? screen.transposed() : screen);
+        }
     } else {
         reader.setAllocationLimit(blindAllocationLimitMiB);
     }
@@ -70,7 +93,14 @@ QImage readPicture(const QByteArray& linuxPath) {
             break;
     }
     image.setDevicePixelRatio(1.0);
-    return image;
+    if (!declared.isValid()) result.shown = shownSize(image.size(), fit);
+    // What the reader could not scale is scaled here, smoothly; never up.
+    const QSize screen = result.shown == image.size()
+                             ? image.size()
+                             : (QSizeF(result.shown) * screenRatio).toSize().boundedTo(image.size());
+    if (image.size() != screen) image = image.scaled(screen, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    result.screen = std::move(image);
+    return result;
 }
 
 }  // namespace
@@ -80,12 +110,20 @@ PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-bool PictureBox::loadPicture(const QString& drivePath) {
+bool PictureBox::loadPicture(const QString& drivePath, const QSize& fitInto) {
     const auto path = DriveMap::toLinux(drivePath);
     if (!path) return false;
-    QImage image = readPicture(*path);
-    if (image.isNull()) return false;
-    m_picture = std::move(image);
+    Decoded decoded = readPicture(*path, fitInto, devicePixelRatioF());
+    if (decoded.screen.isNull()) return false;
+    if (decoded.screen.size() == decoded.shown) {
+        m_picture = std::move(decoded.screen);
+        m_screenPicture = QImage();
+    } else {
+        // Scaled down at the screen's own pixels, so it stays sharp on a scaled desktop; drawing on the box
+        // works in the box's pixels.
+        m_screenPicture = std::move(decoded.screen);
+        m_picture = m_screenPicture.scaled(decoded.shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     clearDrawing();
     if (m_autoSize) resize(m_picture.size());
     update();
@@ -136,7 +174,11 @@ QImage PictureBox::image() const {
 
 void PictureBox::paintBase(QPainter& painter) const {
     painter.fillRect(rect(), fromBgr(m_backColor));
-    if (!m_picture.isNull()) painter.drawImage(0, 0, m_picture);
+    if (!m_screenPicture.isNull()) {
+        painter.drawImage(QRect(QPoint(0, 0), m_picture.size()), m_screenPicture);
+    } else if (!m_picture.isNull()) {
+        painter.drawImage(0, 0, m_picture);
+    }
 }
 
 void PictureBox::clearDrawing() {

@@ -19,10 +19,13 @@ public:
     explicit PictureBox(QWidget* parent = nullptr);
 
     // Loads a picture file by drive path through Qt's image readers (BMP, PNG, JPEG, GIF, and WebP and TIFF
-    // where their plugins are installed), going by content rather than by extension. False, and the old
-    // picture stays, when the path names no regular file or it cannot be decoded or is too big to hold.
-    bool loadPicture(const QString& drivePath);
-    // The picture, in a 32-bit format (RGB32 or, with transparency, ARGB32_Premultiplied).
+    // where their plugins are installed), going by content rather than by extension. A picture wider or
+    // taller than fitInto (in the box's own pixels; invalid: no bound) is scaled down into it, keeping its
+    // proportions. False, and the old picture stays, when the path names no regular file or it cannot be
+    // decoded or is too big to hold.
+    bool loadPicture(const QString& drivePath, const QSize& fitInto = QSize());
+    // The picture as shown, one pixel per pixel of the box, in a 32-bit format (RGB32 or, with transparency,
+    // ARGB32_Premultiplied).
     const QImage& picture() const { return m_picture; }
 
     // On: the box takes its picture's size whenever the picture changes.
@@ -60,6 +63,8 @@ private:
     void clearDrawing();
 
     QImage m_picture;
+    // The scaled-down picture at the screen's own pixels, when the desktop is scaled; what is painted.
+    QImage m_screenPicture;
     QImage m_surface;
     // The surface holds the background and picture plus m_drawn; stale after the background, the picture or
     // the size changes, and then built again when it is next asked for.

@@ -35,7 +35,10 @@ void frmQuorvel::playit() {
     const QString picture = a >= 0 ? Pictures.at(a) : QString();
     const QString sound = b >= 0 ? Sounds.at(b) : QString();
 
-    if (a >= 0) pic->loadPicture(picture);  // a picture that cannot be read leaves the one before
+    // A photo is shown whole: scaled down into the stage right of and above the buttons from where the
+    // picture box stands. One that cannot be read leaves the one before.
+    const QSize room(pictDest->width() - pic->x(), btnLast->y() - pic->y());
+    if (a >= 0) pic->loadPicture(picture, room);
     pictDest->refresh();
     pictDest->setBackColor(quint32(std::lround(double(m_chance.unit()) * 16777216.0)));
     App::yield();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "deepfolder.h"
 #include "platform/picturebox.h"
 #include "testutils.h"
 
@@ -239,4 +241,76 @@ TEST(PictureBox, LeftPressClicks) {
     EXPECT_EQ(clicks.count(), 0);
     QTest::mousePress(&pic, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(clicks.count(), 1);
+}
+
+namespace {
+
+// A picture whose left half is red and right half blue, saved in a format by its writer.
+QByteArray halves(int width, int height, const char* format) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(red);
+    QPainter(&image).fillRect(width / 2, 0, width - width / 2, height, QColor(blue));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(95);
+    EXPECT_TRUE(writer.write(image)) << writer.errorString().toStdString();
+    return bytes;
+}
+
+bool near(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) < 40 && std::abs(qGreen(a) - qGreen(b)) < 40 &&
+           std::abs(qBlue(a) - qBlue(b)) < 40;
+}
+
+}  // namespace
+
+// A photo bigger than the room is shown whole, scaled down keeping its proportions; a smaller one keeps its
+// size. JPEG is scaled as it decodes, PNG after; both end smooth and whole.
+TEST(PictureFit, APictureBiggerThanItsRoomIsScaledDownWhole) {
+    SandBox box;
+    qputenv("DRIVE_C", box.path().toUtf8());
+    const struct {
+        const char* name;
+        const char* format;
+        QSize size;
+        QSize room;
+        QSize shown;
+    } cases[] = {
+        {"wide.jpg", "jpeg", {4000, 3000}, {800, 500}, {666, 500}},
+        {"tall.png", "png", {300, 1200}, {800, 600}, {150, 600}},
+        {"wider.bmp", "bmp", {1000, 100}, {500, 500}, {500, 50}},
+        {"small.png", "png", {200, 100}, {800, 600}, {200, 100}},
+        {"exact.png", "png", {800, 600}, {800, 600}, {800, 600}},
+        {"unbounded.png", "png", {900, 700}, {}, {900, 700}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(box.file(c.name), halves(c.size.width(), c.size.height(), c.format));
+        PictureBox pic;
+        pic.setAutoSize(true);
+        ASSERT_TRUE(pic.loadPicture(QStringLiteral("c:\\") + c.name, c.room));
+        EXPECT_EQ(pic.picture().size(), c.shown);
+        EXPECT_EQ(pic.size(), c.shown);
+        const int y = c.shown.height() / 2;
+        EXPECT_TRUE(near(pic.picture().pixel(c.shown.width() / 4, y), red));
+        EXPECT_TRUE(near(pic.picture().pixel(c.shown.width() * 3 / 4, y), blue));
+    }
+    qunsetenv("DRIVE_C");
+}
+
+// A picture deeper than one system call reaches is still shown: its folders are opened a piece at a time.
+TEST(PictureFit, APictureBeyondPathMaxIsShown) {
+    SandBox box;
+    DeepFolder deep(box.path(), 5000);
+    ASSERT_TRUE(deep.isValid());
+    ASSERT_TRUE(deep.write("pic.png", halves(40, 20, "png")));
+    qputenv("DRIVE_C", box.path().toUtf8());
+    const QString relative = QString::fromUtf8(deep.path().mid(QFile::encodeName(box.path()).size() + 1));
+    PictureBox pic;
+    EXPECT_TRUE(
+        pic.loadPicture(QStringLiteral("c:\\") + QString(relative).replace(u'/', u'\\') + "\\pic.png"));
+    EXPECT_EQ(pic.picture().size(), QSize(40, 20));
+    qunsetenv("DRIVE_C");
 }

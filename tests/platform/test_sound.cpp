@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include "deepfolder.h"
 #include "platform/sound.h"
 #include "platform/soundformat.h"
 #include "soundfiles.h"
@@ -322,6 +323,16 @@ TEST_F(SoundTest, TheDefaultSoundIsTheDesktopBell) {
     SoundBackend::setDefaultSoundForTesting({});
     EXPECT_GE(audibleFrames(), 100 * kFramesPerMs);
     EXPECT_LE(audibleFrames(), 200 * kFramesPerMs);
+}
+
+// A sound deeper than one system call reaches still plays: its folders are opened a piece at a time.
+TEST_F(SoundTest, ASoundBeyondPathMaxPlays) {
+    DeepFolder deep(m_box.path(), 5000);
+    ASSERT_TRUE(deep.isValid());
+    ASSERT_TRUE(deep.write("ding.wav", makeWav(200)));
+    EXPECT_TRUE(SoundBackend::play(deep.path() + "/ding.wav", Sound::Sync));
+    SoundBackend::shutdown();
+    EXPECT_GE(audibleFrames(), 200 * kFramesPerMs * 9 / 10);
 }
 
 TEST_F(SoundTest, WavQuirksOfRealFilesStillPlayOnce) {

@@ -157,3 +157,20 @@ TEST_F(PlaybackTest, DrawsThePictureKeyedOntoAFreshColour) {
     EXPECT_GT(colours.size(), 1);
     EXPECT_EQ(w->pic->size(), QSize(16, 16));
 }
+
+// A photo larger than the stage is shown whole: right of the picture box's place and above the buttons.
+TEST_F(PlaybackTest, APhotoIsShownWholeAboveTheButtons) {
+    QImage photo(6000, 2000, QImage::Format_RGB32);
+    photo.fill(Qt::red);
+    ASSERT_TRUE(photo.save(m_box.file("photo.png"), "PNG"));
+    writeLists("photo.png@c:\\\r\n", "");
+    auto w = startPlayer();
+    w->btnPlay->click();
+    const QSize shown = w->pic->size();
+    EXPECT_LE(w->pic->x() + shown.width(), w->pictDest->width());
+    EXPECT_LE(w->pic->y() + shown.height(), w->btnLast->y());
+    // Proportions kept, and the width that bounds it is filled.
+    EXPECT_EQ(shown.width(), w->pictDest->width() - w->pic->x());
+    EXPECT_NEAR(double(shown.width()) / shown.height(), 3.0, 0.02);
+    EXPECT_EQ(w->pictDest->image().pixelColor(0, 0), QColor(Qt::red));
+}
