@@ -4,6 +4,11 @@
 
 #include "common/listentry.h"
 
+QString WalkHost::dirItemName(int i) const {
+    const QString item = dirItem(i);
+    return item.mid(item.lastIndexOf(u'\\') + 1);
+}
+
 void AddFolderFiles(WalkHost& host) {
     if (!host.isSearching()) return;
     const int n = host.fileCount();
@@ -14,36 +19,95 @@ void AddFolderFiles(WalkHost& host) {
 
 namespace {
 
-void walkBelow(WalkHost& host) {
-    if (!host.isSearching()) return;
-    // The subfolders as they are now, taken once: the box stands in other folders while the loop runs, and a
-    // folder made or removed meanwhile must not shift which folder item i names.
-    const int n = host.dirCount();
-    std::vector<QString> subfolders;
-    subfolders.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        // Links to folders are shown for browsing but not walked into: a link loop would never end.
-        if (!host.dirItemIsLink(i)) subfolders.push_back(host.dirItem(i));
+// One folder open in the walk, with the subfolders it had when the walk came to it.
+struct Level {
+    // Where the folder's path ends in the walk's path, or, in the rare case that a host showed a path that
+    // does not continue its parent's, the path itself: keeping every level's full path would take memory
+    // that grows with the square of the depth.
+    qsizetype pathLength = 0;
+    QString ownPath;
+    // The subfolders as they were when the walk came to this folder, taken once: the box stands in other
+    // folders while the level is open, and a folder made or removed meanwhile must not shift which folder
+    // comes next. Names only, for the same reason as above.
+    std::vector<QString> names;
+    size_t next = 0;
+};
+
+class Walk {
+public:
+    explicit Walk(WalkHost& host) : m_host(host) {}
+
+    void run() {
+        open();
+        while (!m_levels.empty()) {
+            Level& level = m_levels.back();
+            // After a stop the rest of the level would only wander through unrelated folders; each open level
+            // still moves up below, so the boxes end where a finished search leaves them.
+            if (level.next < level.names.size() && m_host.isSearching()) {
+                const QString subfolder = join(pathOf(level), level.names[level.next++]);
+                // A folder that vanished or cannot be opened is skipped: going on would walk the current
+                // folder again.
+                if (!m_host.setDirPath(subfolder)) continue;
+                m_host.setFilePath(m_host.dirPath());
+                if (m_host.isSearching()) open();
+                continue;
+            }
+            m_levels.pop_back();
+            m_host.setDirPath(m_host.dirPath() + QStringLiteral("\\.."));
+            m_host.yield();
+        }
     }
-    for (const QString& subfolder : subfolders) {
-        // After a stop the rest of the loop would only wander through unrelated folders; each open level
-        // still moves up below, so the boxes end where a finished search leaves them.
-        if (!host.isSearching()) break;
-        // A folder that vanished or cannot be opened is skipped: going on would walk the current folder
-        // again.
-        if (!host.setDirPath(subfolder)) continue;
-        host.setFilePath(host.dirPath());
-        walkBelow(host);
+
+private:
+    // The walk has come to the directory box's folder: a new level, with the folder's subfolders.
+    void open() {
+        Level level;
+        const QString path = m_host.dirPath();
+        const QStringView parent = m_levels.empty() ? QStringView() : pathOf(m_levels.back());
+        if (m_levels.empty() || (path.size() > parent.size() && QStringView(path).startsWith(parent))) {
+            m_path = path;
+        } else {
+            // Not below the parent as shown: the levels that read their path from the walk's keep their own.
+            for (Level& above : m_levels) {
+                if (above.ownPath.isNull()) above.ownPath = m_path.left(above.pathLength);
+            }
+            m_path = path;
+        }
+        level.pathLength = path.size();
+        const int n = m_host.dirCount();
+        level.names.reserve(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            // Links to folders are shown for browsing but not walked into: a link loop would never end.
+            if (!m_host.dirItemIsLink(i)) level.names.push_back(m_host.dirItemName(i));
+        }
+        m_levels.push_back(std::move(level));
     }
-    host.setDirPath(host.dirPath() + QStringLiteral("\\.."));
-    host.yield();
-}
+
+    QStringView pathOf(const Level& level) const {
+        return level.ownPath.isNull() ? QStringView(m_path).first(level.pathLength)
+                                      : QStringView(level.ownPath);
+    }
+
+    // DrivePath::join, from a view: the folder's path is a part of the walk's.
+    static QString join(QStringView folder, const QString& name) {
+        QString path;
+        path.reserve(folder.size() + 1 + name.size());
+        path.append(folder);
+        if (!folder.endsWith(u'\\')) path.append(u'\\');
+        path.append(name);
+        return path;
+    }
+
+    WalkHost& m_host;
+    std::vector<Level> m_levels;
+    QString m_path;  // the path of the deepest level reached since the levels above it were opened
+};
 
 }  // namespace
 
 void WalkFolders(WalkHost& host) {
     if (!host.isSearching()) return;
     host.walkBegins();
-    walkBelow(host);
+    Walk(host).run();
     host.walkEnds();
 }

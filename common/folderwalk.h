@@ -16,6 +16,8 @@ public:
     virtual bool setDirPath(const QString& path) = 0;
     virtual int dirCount() const = 0;
     virtual QString dirItem(int i) const = 0;
+    // The item's own name, the last part of dirItem(i); a host that has it without the path overrides this.
+    virtual QString dirItemName(int i) const;
     // Links to folders are listed for browsing but not walked into: a link loop would never end.
     virtual bool dirItemIsLink(int i) const = 0;
 
@@ -39,5 +41,7 @@ public:
 void AddFolderFiles(WalkHost& host);
 
 // Walks every folder below the directory box's path, depth first; each folder's files reach the list through
-// the file box's path-change event. Yields once per folder, after its subtree.
+// the file box's path-change event. Yields once per folder, after its subtree. Neither its stack nor what it
+// keeps per folder grows with the depth beyond one entry per level, so a chain of a hundred thousand nested
+// folders walks like a wide tree.
 void WalkFolders(WalkHost& host);

@@ -21,9 +21,19 @@ QString BoxWalkHost::dirPath() const { return m_dir.path(); }
 bool BoxWalkHost::setDirPath(const QString& path) { return m_dir.setPath(path); }
 int BoxWalkHost::dirCount() const { return m_dir.count(); }
 QString BoxWalkHost::dirItem(int i) const { return m_dir.item(i); }
+QString BoxWalkHost::dirItemName(int i) const { return m_dir.itemName(i); }
 bool BoxWalkHost::dirItemIsLink(int i) const { return m_dir.isLink(i); }
 QString BoxWalkHost::filePath() const { return m_file.path(); }
-void BoxWalkHost::setFilePath(const QString& path) { m_file.setPath(path); }
+void BoxWalkHost::setFilePath(const QString& path) {
+    // The walk shows the file box the folder the directory box has just opened, which knows its Linux path
+    // and holds it open.
+    const QString dir = m_dir.path();
+    if (path.size() == dir.size() && (path.constData() == dir.constData() || path == dir)) {
+        m_file.setResolvedPath(dir, m_dir.linuxPath(), m_dir.folderFd());
+        return;
+    }
+    m_file.setPath(path);
+}
 int BoxWalkHost::fileCount() const { return m_file.count(); }
 QStringView BoxWalkHost::fileItem(int i) const { return m_file.itemView(i); }
 void BoxWalkHost::addEntry(const QString& entry) { m_list.addItem(entry); }

@@ -21,6 +21,7 @@ public:
     bool setDirPath(const QString& path) override;
     int dirCount() const override;
     QString dirItem(int i) const override;
+    QString dirItemName(int i) const override;
     bool dirItemIsLink(int i) const override;
     QString filePath() const override;
     void setFilePath(const QString& path) override;

@@ -1,11 +1,16 @@
 #include "platform/dirbox.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
-#include <optional>
+#include <algorithm>
+#include <climits>
 
 #include "common/drivepath.h"
 #include "platform/drivemap.h"
@@ -14,21 +19,30 @@
 namespace {
 
 constexpr int kPathRole = Qt::UserRole + 1;
-constexpr qint64 kTrustedReadMs = 1000;
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
-// "c:\a\b" is directly inside "c:\a"; "c:\a" directly inside "c:\".
-bool isDirectlyInside(const QString& child, const QString& parent) {
-    if (!child.startsWith(parent) || child.size() <= parent.size()) return false;
-    const qsizetype nameStart = parent.endsWith(u'\\') ? parent.size() : parent.size() + 1;
-    if (!parent.endsWith(u'\\') && child[parent.size()] != u'\\') return false;
-    return child.indexOf(u'\\', nameStart) < 0;
+// A name that a drive path can hold as one folder: not empty, not "." or "..", no separator or NUL.
+bool isPlainName(QStringView name) {
+    if (name.isEmpty() || name == u"." || name == u"..") return false;
+    return !name.contains(u'\\') && !name.contains(u'/') && !name.contains(QChar(0));
+}
+
+// "c:\a" + "b" gives "c:\a\b"; the root keeps its one backslash.
+QByteArray linuxJoin(const QByteArray& folder, const QByteArray& name) {
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+// Opens a folder by its whole path, where one call can take it.
+int openByPath(const QByteArray& linuxPath) {
+    return linuxPath.size() < PATH_MAX ? open(linuxPath.constData(), kFolderFlags) : -1;
 }
 
 }  // namespace
 
 // The rows the box shows: the ancestors from the root down, the open folder, then its subfolders one step
 // further in. Rows are made when the view asks for them, so a folder of a hundred thousand subfolders costs
-// nothing until it is drawn.
+// nothing until it is drawn. The chain is the box's path and where each level ends in it, brought up to date
+// from the first level that changed since the last time.
 class DirBoxModel : public QAbstractListModel {
 public:
     explicit DirBoxModel(QObject* parent) : QAbstractListModel(parent) {
@@ -38,55 +52,58 @@ public:
         m_link = style->standardIcon(QStyle::SP_DirLinkIcon);
     }
 
-    void show(const QString& path, std::shared_ptr<const FolderListing> listing) {
+    void show(const DirBox& box, size_t firstChanged) {
         beginResetModel();
-        m_listing = std::move(listing);
-        m_chain.clear();
-        if (!path.isEmpty()) {
-            QString at = path.left(3);
-            m_chain << at;
-            for (const QString& part : path.mid(3).split(u'\\', Qt::SkipEmptyParts)) {
-                at = DrivePath::join(at, part);
-                m_chain << at;
-            }
-        }
+        m_path = box.m_path;
+        m_listing = box.m_levels.empty() ? nullptr : box.m_levels.back().listing;
+        m_ends.resize(std::min({m_ends.size(), firstChanged, box.m_levels.size()}));
+        for (size_t level = m_ends.size(); level < box.m_levels.size(); ++level)
+            m_ends.push_back(box.m_levels[level].pathEnd);
         endResetModel();
     }
-    int openRow() const { return int(m_chain.size()) - 1; }
+    int openRow() const { return int(m_ends.size()) - 1; }
 
     int rowCount(const QModelIndex& parent = {}) const override {
         if (parent.isValid()) return 0;
-        return int(m_chain.size()) + (m_listing ? int(m_listing->folders.size()) : 0);
+        return int(m_ends.size()) + (m_listing ? int(m_listing->folders.size()) : 0);
     }
 
     QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid()) return {};
+        if (!index.isValid() || m_ends.empty()) return {};
         const int row = index.row();
-        const bool ancestor = row < m_chain.size();
-        const int depth = ancestor ? row : int(m_chain.size());
-        const int sub = row - int(m_chain.size());
-        const QString path =
-            ancestor ? m_chain.at(row)
-                     : DrivePath::join(m_chain.constLast(), m_listing->folders.at(sub).toString());
+        const int chain = int(m_ends.size());
+        const bool ancestor = row < chain;
+        const int sub = row - chain;
         switch (role) {
             case Qt::DisplayRole:
             case Qt::AccessibleTextRole: {
-                const QString name = ancestor && row == 0 ? path : path.mid(path.lastIndexOf(u'\\') + 1);
-                return QStringLiteral("   ").repeated(depth) + name;
+                const int depth = std::min(ancestor ? row : chain, DirBox::kMaxIndentLevels);
+                return QStringLiteral("   ").repeated(depth) + name(row);
             }
             case Qt::DecorationRole:
                 if (ancestor) return row == openRow() ? m_open : m_closed;
                 return m_listing->folderIsLink.at(sub) ? m_link : m_closed;
             case Qt::ToolTipRole:
             case kPathRole:
-                return path;
+                return ancestor ? m_path.left(m_ends[size_t(row)])
+                                : DrivePath::join(m_path, m_listing->folders.at(sub).toString());
             default:
                 return {};
         }
     }
 
 private:
-    QStringList m_chain;
+    // The root shows its whole path ("c:\"), every other row its own name.
+    QString name(int row) const {
+        const int chain = int(m_ends.size());
+        if (row >= chain) return m_listing->folders.at(row - chain).toString();
+        if (row == 0) return m_path.left(m_ends[0]);
+        const qsizetype start = m_ends[size_t(row - 1)] + (row == 1 ? 0 : 1);
+        return m_path.mid(start, m_ends[size_t(row)] - start);
+    }
+
+    QString m_path;
+    std::vector<qsizetype> m_ends;
     std::shared_ptr<const FolderListing> m_listing;
     QIcon m_open, m_closed, m_link;
 };
@@ -96,55 +113,201 @@ DirBox::DirBox(QWidget* parent) : QListView(parent), m_model(new DirBoxModel(thi
     setUniformItemSizes(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_batcher = new ViewBatcher(this, [this] {
-        m_model->show(m_path, m_listing);
+        m_model->show(*this, m_unpublishedFrom);
+        m_unpublishedFrom = m_levels.size();
         setCurrentIndex(m_model->index(m_model->openRow(), 0));
     });
 }
 
+DirBox::~DirBox() { replaceFd(-1); }
+
 QString DirBox::item(int i) const {
     if (i < 0 || i >= count()) return {};
-    return DrivePath::join(m_path, m_listing->folders.at(i).toString());
+    return DrivePath::join(m_path, m_levels.back().listing->folders.at(i).toString());
 }
 
-bool DirBox::isLink(int i) const { return i >= 0 && i < count() && m_listing->folderIsLink.at(i); }
+QString DirBox::itemName(int i) const {
+    if (i < 0 || i >= count()) return {};
+    return m_levels.back().listing->folders.at(i).toString();
+}
+
+bool DirBox::isLink(int i) const {
+    return i >= 0 && i < count() && m_levels.back().listing->folderIsLink.at(i);
+}
 
 bool DirBox::setPath(const QString& drivePath) {
+    if (!m_levels.empty()) {
+        // The two moves of a walk, told apart without working out the whole path again: one folder down
+        // ("c:\a" to "c:\a\b") and one up ("c:\a\b\..").
+        const QStringView view(drivePath);
+        const bool below = drivePath.size() > m_path.size() && view.startsWith(m_path);
+        if (below) {
+            const qsizetype nameStart = m_path.endsWith(u'\\') ? m_path.size() : m_path.size() + 1;
+            if (nameStart == m_path.size() || drivePath[m_path.size()] == u'\\') {
+                const QStringView name = view.sliced(nameStart);
+                if (isPlainName(name)) return enterChild(drivePath, name);
+            }
+        }
+        if (below && m_levels.size() >= 2 && drivePath.size() == m_path.size() + 3 && view.endsWith(u"\\.."))
+            return moveUpTo(m_levels.size() - 2);
+    }
+
     const auto normal = DrivePath::normalize(drivePath);
     if (!normal) return false;
-    const auto linuxPath = DriveMap::toLinux(*normal);
-    if (!linuxPath) return false;
-
-    // Moving up to a folder whose listing was kept on the way down reuses it while the folder is unchanged.
-    std::shared_ptr<const FolderListing> listing;
-    std::optional<size_t> ancestor;
-    for (size_t level = 0; level < m_above.size(); ++level) {
-        if (m_above[level].path != *normal) continue;
-        ancestor = level;
-        const FolderListing& kept = *m_above[level].listing;
-        // A walk comes back up from most folders within moments of reading them; only older reads are
-        // checked.
-        if (FolderReader::nowMs() - kept.readAtMs < kTrustedReadMs ||
-            FolderReader::isCurrent(kept, *linuxPath)) {
-            listing = m_above[level].listing;
-        }
-        break;
+    if (m_levels.empty()) return jumpTo(*normal);
+    if (*normal == m_path) return reread();
+    // An ancestor: one of the levels kept.
+    if (m_path.startsWith(*normal) && (normal->endsWith(u'\\') || m_path[normal->size()] == u'\\')) {
+        const auto level = std::lower_bound(m_levels.begin(), m_levels.end(), normal->size(),
+                                            [](const Level& l, qsizetype end) { return l.pathEnd < end; });
+        if (level != m_levels.end() && level->pathEnd == normal->size())
+            return moveUpTo(size_t(level - m_levels.begin()));
     }
-    if (!listing) listing = FolderReader::read(*linuxPath);
-    if (!listing) return false;
-
-    if (ancestor) {
-        m_above.resize(*ancestor);
-    } else if (!m_path.isEmpty() && isDirectlyInside(*normal, m_path)) {
-        m_above.push_back({m_path, m_listing});
-    } else if (*normal != m_path) {
-        m_above.clear();
+    // A subfolder named in a roundabout way ("c:\a\.\b").
+    if (normal->size() > m_path.size() && normal->startsWith(m_path)) {
+        const qsizetype nameStart = m_path.endsWith(u'\\') ? m_path.size() : m_path.size() + 1;
+        const QStringView name = QStringView(*normal).sliced(nameStart);
+        if ((nameStart == m_path.size() || (*normal)[m_path.size()] == u'\\') && isPlainName(name))
+            return enterChild(*normal, name);
     }
-    const bool moved = *normal != m_path;
-    m_path = *normal;
-    m_listing = std::move(listing);
-    m_batcher->schedule();
-    if (moved) emit changed();
+    return jumpTo(*normal);
+}
+
+bool DirBox::enterChild(const QString& path, QStringView name) {
+    const QByteArray nameUtf8 = name.toUtf8();
+    const QByteArray linux = linuxJoin(m_linux, nameUtf8);
+    const int fd = m_fd >= 0 ? openat(m_fd, nameUtf8.constData(), kFolderFlags) : openByPath(linux);
+    if (fd < 0 && m_fd >= 0) return false;  // gone, or no folder: by its path it would fail the same way
+    auto listing = FolderReader::read(linux, 0, fd);
+    if (!listing) {
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    Level level{path.size(), linux.size(), false, 0, 0, std::move(listing)};
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0) {
+        level.known = true;
+        level.device = st.st_dev;
+        level.inode = st.st_ino;
+    }
+    m_levels.push_back(std::move(level));
+    m_path = path;
+    m_linux = linux;
+    replaceFd(fd);
+    moved(m_levels.size() - 1);
     return true;
+}
+
+int DirBox::openAncestor(size_t level) const {
+    if (m_fd < 0) return -1;
+    int fd = dup(m_fd);
+    for (size_t at = m_levels.size() - 1; at > level && fd >= 0; --at) {
+        const int up = openat(fd, "..", kFolderFlags);
+        ::close(fd);
+        fd = up;
+        struct stat st;
+        const Level& expected = m_levels[at - 1];
+        if (fd >= 0 && (!expected.known || fstat(fd, &st) != 0 || st.st_dev != expected.device ||
+                        st.st_ino != expected.inode)) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    return fd;
+}
+
+bool DirBox::moveUpTo(size_t level) {
+    const QByteArray linux = m_linux.left(m_levels[level].linuxEnd);
+    int fd = openAncestor(level);
+    if (fd < 0) fd = openByPath(linux);
+    const auto& kept = m_levels[level].listing;
+    auto listing =
+        kept && FolderReader::isCurrent(*kept, linux, fd) ? kept : FolderReader::read(linux, 0, fd);
+    if (!listing) {
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    m_levels.resize(level + 1);
+    Level& open = m_levels.back();
+    open.listing = std::move(listing);
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0) {
+        open.known = true;
+        open.device = st.st_dev;
+        open.inode = st.st_ino;
+    }
+    m_path.truncate(open.pathEnd);
+    m_linux = linux;
+    replaceFd(fd);
+    moved(level + 1);
+    return true;
+}
+
+bool DirBox::jumpTo(const QString& normal) {
+    const auto linux = DriveMap::toLinux(normal);
+    if (!linux) return false;
+    const int fd = openByPath(*linux);
+    auto listing = FolderReader::read(*linux, 0, fd);
+    if (!listing) {
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    // Where each level ends, in the drive path and in the Linux one: names match one to one, and the Linux
+    // path holds the drive's folder where the drive path holds "c:".
+    const std::optional<QByteArray> root = DriveMap::toLinux(normal.left(3));
+    std::vector<Level> levels;
+    levels.push_back({3, root ? root->size() : 0, false, 0, 0, nullptr});
+    qsizetype linuxAt = levels.back().linuxEnd;
+    for (qsizetype at = 3; at < normal.size();) {
+        qsizetype end = normal.indexOf(u'\\', at);
+        if (end < 0) end = normal.size();
+        qsizetype linuxEnd = linux->indexOf('/', linuxAt + 1);
+        if (linuxEnd < 0) linuxEnd = linux->size();
+        levels.push_back({end, linuxEnd, false, 0, 0, nullptr});
+        linuxAt = linuxEnd;
+        at = end + 1;
+    }
+    Level& open = levels.back();
+    open.listing = std::move(listing);
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0) {
+        open.known = true;
+        open.device = st.st_dev;
+        open.inode = st.st_ino;
+    }
+    const bool changed = normal != m_path;
+    m_levels = std::move(levels);
+    m_path = normal;
+    m_linux = *linux;
+    replaceFd(fd);
+    if (changed) {
+        moved(0);
+    } else {
+        m_unpublishedFrom = 0;
+        m_batcher->schedule();
+    }
+    return true;
+}
+
+bool DirBox::reread() {
+    auto listing = FolderReader::read(m_linux, 0, m_fd);
+    if (!listing) return false;
+    m_levels.back().listing = std::move(listing);
+    // The same rows above; the subfolders below may differ.
+    m_unpublishedFrom = std::min(m_unpublishedFrom, m_levels.size() - 1);
+    m_batcher->schedule();
+    return true;
+}
+
+void DirBox::replaceFd(int fd) {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = fd;
+}
+
+void DirBox::moved(size_t firstChangedLevel) {
+    m_unpublishedFrom = std::min(m_unpublishedFrom, firstChangedLevel);
+    m_batcher->schedule();
+    emit changed();
 }
 
 void DirBox::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -29,11 +29,15 @@ bool FileBox::setPath(const QString& drivePath) {
     if (!normal) return false;
     const auto linuxPath = DriveMap::toLinux(*normal);
     if (!linuxPath) return false;
+    return setResolvedPath(*normal, *linuxPath, -1);
+}
+
+bool FileBox::setResolvedPath(const QString& canonicalPath, const QByteArray& linuxPath, int folderFd) {
     // The directory box has usually just read this folder.
-    auto listing = FolderReader::read(*linuxPath, kTrustedReadMs);
+    auto listing = FolderReader::read(linuxPath, kTrustedReadMs, folderFd);
     if (!listing) return false;
-    const bool moved = *normal != m_path;
-    m_path = *normal;
+    const bool moved = canonicalPath != m_path;
+    m_path = canonicalPath;
     m_listing = std::move(listing);
     refilter();
     if (moved) emit pathChanged();

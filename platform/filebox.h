@@ -20,6 +20,10 @@ public:
     // the folder is another one.
     // False, and nothing changes, when the folder cannot be opened.
     bool setPath(const QString& drivePath);
+    // As setPath, for a caller that holds the folder's canonical drive path, its Linux path and, when
+    // folderFd >= 0, the folder open (the directory box during a walk): deep in a tree, working them out
+    // again from the drive path would cost more than reading the folder.
+    bool setResolvedPath(const QString& canonicalPath, const QByteArray& linuxPath, int folderFd);
 
     QString pattern() const { return m_pattern; }
     void setPattern(const QString& pattern);

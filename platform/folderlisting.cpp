@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <list>
 
 #include "platform/drivemap.h"
@@ -206,8 +207,15 @@ bool lessName(QStringView a, QStringView b) {
 
 bool comesBefore(QByteArrayView a, QByteArrayView b) {
     // Skip the folders both paths share; the first names that differ decide, and a folder comes before
-    // everything inside it.
-    qsizetype at = 0;
+    // everything inside it. Paths deep in a chain share almost all their length, so the shared part is
+    // found a block at a time and name by name only within the last block.
+    constexpr qsizetype kBlock = 256;
+    const qsizetype shorter = std::min(a.size(), b.size());
+    qsizetype same = 0;
+    while (same + kBlock <= shorter && std::memcmp(a.data() + same, b.data() + same, kBlock) == 0)
+        same += kBlock;
+    while (same < shorter && a[same] == b[same]) ++same;
+    qsizetype at = same > 0 ? a.lastIndexOf('/', same - 1) + 1 : 0;
     for (;;) {
         const qsizetype endA = a.indexOf('/', at) < 0 ? a.size() : a.indexOf('/', at);
         const qsizetype endB = b.indexOf('/', at) < 0 ? b.size() : b.indexOf('/', at);
@@ -245,26 +253,34 @@ std::shared_ptr<FolderListing> readWithin(int parentFd, const QByteArray& name, 
 
 void setAheadSource(AheadSource* source) { aheadSource() = source; }
 
-std::shared_ptr<const FolderListing> read(const QByteArray& linuxPath, int trustedForMs) {
+std::shared_ptr<const FolderListing> read(const QByteArray& linuxPath, int trustedForMs, int folderFd) {
     const qint64 now = nowMs();
     if (const auto* known = recentReads().find(linuxPath)) {
-        if (now - known->atMs < trustedForMs || isCurrent(*known->listing, linuxPath)) return known->listing;
+        if (now - known->atMs < trustedForMs || isCurrent(*known->listing, linuxPath, folderFd))
+            return known->listing;
     }
     std::shared_ptr<const FolderListing> listing;
     if (aheadSource()) {
         listing = aheadSource()->take(linuxPath);
-        if (listing && now - listing->readAtMs >= kTrustedAheadMs && !isCurrent(*listing, linuxPath))
+        if (listing && now - listing->readAtMs >= kTrustedAheadMs &&
+            !isCurrent(*listing, linuxPath, folderFd))
             listing.reset();
     }
-    if (!listing) listing = readFolder(linuxPath);
+    if (!listing && folderFd >= 0) {
+        int fd = -1;
+        listing = readWithin(folderFd, ".", linuxPath, &fd);
+        if (fd >= 0) close(fd);
+    }
+    if (!listing && folderFd < 0) listing = readFolder(linuxPath);
     if (listing) recentReads().remember(linuxPath, listing, listing->readAtMs);
     return listing;
 }
 
-bool isCurrent(const FolderListing& listing, const QByteArray& linuxPath) {
+bool isCurrent(const FolderListing& listing, const QByteArray& linuxPath, int folderFd) {
     if (denyHook() && denyHook()(linuxPath)) return false;
     struct stat st;
-    return statFolder(linuxPath, &st) && S_ISDIR(st.st_mode) && sameTime(st.st_mtim, listing.modified);
+    const bool found = folderFd >= 0 ? fstat(folderFd, &st) == 0 : statFolder(linuxPath, &st);
+    return found && S_ISDIR(st.st_mode) && sameTime(st.st_mtim, listing.modified);
 }
 
 void setDenyForTesting(std::function<bool(const QByteArray&)> deny) { denyHook() = std::move(deny); }

@@ -49,7 +49,10 @@ namespace FolderReader {
 // Reads the folder, or returns the listing of an earlier read while the folder is unchanged since; a read
 // younger than trustedForMs is taken without asking. nullptr when the folder cannot be opened. A walk reads
 // each folder once: the directory box and the file box share these reads.
-std::shared_ptr<const FolderListing> read(const QByteArray& linuxPath, int trustedForMs = 0);
+// folderFd, when given, is the folder itself, open already (O_PATH will do): it is read and checked through
+// that, since a path thousands of folders deep costs the kernel a step per folder on every call.
+std::shared_ptr<const FolderListing> read(const QByteArray& linuxPath, int trustedForMs = 0,
+                                          int folderFd = -1);
 
 // A monotonic clock in milliseconds, the one readAtMs is on.
 qint64 nowMs();
@@ -77,8 +80,8 @@ void setAheadSource(AheadSource* source);
 std::shared_ptr<FolderListing> readWithin(int parentFd, const QByteArray& name, const QByteArray& linuxPath,
                                           int* fd);
 
-// Whether a listing still describes the folder (its modification time is unchanged).
-bool isCurrent(const FolderListing& listing, const QByteArray& linuxPath);
+// Whether a listing still describes the folder (its modification time is unchanged); folderFd as for read.
+bool isCurrent(const FolderListing& listing, const QByteArray& linuxPath, int folderFd = -1);
 
 // Test seam: folders for which the predicate answers true fail to open, as unreadable ones do for a user
 // (the tests run as root, who can open anything).
