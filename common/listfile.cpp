@@ -53,18 +53,34 @@ bool isValidUtf8Fast(QByteArrayView bytes) {
     return true;
 }
 
+bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// Whether any of eight bytes is a CR or a LF.
+bool holdsLineEnd(quint64 w) {
+    const quint64 cr = w ^ (kOnes * '\r'), lf = w ^ (kOnes * '\n');
+    // A byte of zero in either marks a hit (the classic test has no false positives for "any zero").
+    return (((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHighBits;
+}
+
 // Where the next CR or LF at or after from lies; n when there is none. A word at a time, as lines run to
 // dozens of characters.
 qsizetype nextLineEnd(const char* p, qsizetype from, qsizetype n) {
     qsizetype i = from;
     for (; i + 8 <= n; i += 8) {
-        const quint64 w = word(p + i);
-        const quint64 cr = w ^ (kOnes * '\r'), lf = w ^ (kOnes * '\n');
-        // A byte of zero in either marks a hit (the classic test has no false positives for "any zero").
-        if ((((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHighBits) break;
+        if (holdsLineEnd(word(p + i))) break;
     }
-    while (i < n && p[i] != '\r' && p[i] != '\n') ++i;
+    while (i < n && !isLineEnd(p[i])) ++i;
     return i;
+}
+
+// Where the last CR or LF before n lies; -1 when there is none.
+qsizetype lastLineEnd(const char* p, qsizetype n) {
+    qsizetype i = n;
+    for (; i >= 8; i -= 8) {
+        if (holdsLineEnd(word(p + i - 8))) break;
+    }
+    while (i > 0 && !isLineEnd(p[i - 1])) --i;
+    return i - 1;
 }
 
 }  // namespace
@@ -127,6 +143,26 @@ bool Utf8Check::finish() {
     return m_valid;
 }
 
+qsizetype LongLineCheck::feed(QByteArrayView piece) {
+    const char* p = piece.data();
+    const qsizetype n = piece.size();
+    for (qsizetype at = 0;;) {
+        const qsizetype end = nextLineEnd(p, at, n);
+        if (m_run + (end - at) > m_longest) return at + qsizetype(m_longest - m_run);
+        if (end == n) {
+            m_run += n - at;
+            return -1;
+        }
+        m_run = 0;
+        at = end + 1;
+        if (n - at <= m_longest) {
+            // Every line left in the piece is shorter than the bound but the last, which may go on.
+            m_run = n - 1 - lastLineEnd(p, n);
+            return -1;
+        }
+    }
+}
+
 LineSplitter::LineSplitter(Encoding encoding, LineFunction onLine)
     : m_encoding(encoding), m_onLine(std::move(onLine)) {}
 
@@ -183,6 +219,7 @@ void LineSplitter::split(QByteArrayView piece) {
 }
 
 void LineSplitter::emitLine(QByteArrayView line) {
+    ++m_lines;
     // A file changed between the encoding check and the reading can still bring bytes that are not UTF-8.
     if (m_encoding == Encoding::Utf8 && isValidUtf8Fast(line)) {
         m_onLine(line);

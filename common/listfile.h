@@ -32,6 +32,24 @@ private:
     bool m_valid = true;
 };
 
+// No line of a list is this long (no path is): a longer one is a bad line, found before it is held whole.
+// Several read pieces long, so lines that cross pieces are still read.
+constexpr qsizetype kLongestLine = 4 << 20;
+
+// Finds where, in bytes fed piece by piece, cut anywhere, a line first grows longer than a bound (line ends
+// as LineSplitter's). In a piece no longer than the bound only the lines at its two ends can pass it, so such
+// a piece costs two short scans, one from each end.
+class LongLineCheck {
+public:
+    explicit LongLineCheck(qint64 longest) : m_longest(longest) {}
+    // The offset in the piece of the first byte past the bound; -1 while no line has passed it.
+    qsizetype feed(QByteArrayView piece);
+
+private:
+    qint64 m_longest;
+    qint64 m_run = 0;  // bytes of the line that goes on from the piece before
+};
+
 // Splits bytes fed piece by piece, cut anywhere, into lines and hands each on as UTF-8. A line is only valid
 // while the call lasts.
 class LineSplitter {
@@ -42,6 +60,8 @@ public:
     void feed(QByteArrayView piece);
     // Hands on a last line that had no ending.
     void finish();
+    // How many lines were handed on so far.
+    qint64 lines() const { return m_lines; }
 
 private:
     void split(QByteArrayView piece);
@@ -54,6 +74,7 @@ private:
     QByteArray m_partial;    // a line begun in an earlier piece
     bool m_afterCr = false;  // the piece before ended in CR, so a LF first in this one belongs to it
     QByteArray m_converted;  // a Windows-1252 line as UTF-8
+    qint64 m_lines = 0;
 };
 
 // Windows-1252 text as UTF-8; the five undefined bytes keep their own code.

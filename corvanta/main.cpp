@@ -2,9 +2,11 @@
 #include <QIcon>
 
 #include "corvanta/frmcorvanta.h"
+#include "platform/app.h"
 #include "platform/commandline.h"
 
 int main(int argc, char** argv) {
+    App::ignoreFileSizeSignal();
     if (const auto status = CommandLine::handle(
             argc, argv,
             {"corvanta", "Searches folders for picture and sound files and makes lists of them.",

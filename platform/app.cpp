@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <csignal>
 #include <cstdio>
 
 #include "platform/sound.h"
@@ -61,6 +62,8 @@ void resetYieldStats() {
     yieldClock().stats = {};
     yieldClock().lastPassNs = -1;
 }
+
+void ignoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 void end() {
     if (endHandler()) {

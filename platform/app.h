@@ -23,6 +23,10 @@ struct YieldStats {
 YieldStats yieldStats();
 void resetYieldStats();
 
+// Called first thing by both programs: a file size limit then makes a write fail with EFBIG, which a save
+// reports as a full disk, instead of its signal killing the program mid-save without a word.
+void ignoreFileSizeSignal();
+
 // Closes everything and stops the program at once, even from inside a walk.
 void end();
 // Ends once the sound playing now has ended, or after maxMs at most; the caller hides its windows first.

@@ -1,7 +1,6 @@
 #include "platform/drivemap.h"
 
 #include <QFile>
-#include <climits>
 #include <cstdlib>
 
 #include "common/drivepath.h"
@@ -12,9 +11,12 @@ namespace DriveMap {
 namespace {
 
 QByteArray resolveFolder(QByteArray folder) {
-    // Relative folders would move with the working directory; links are resolved so fromLinux can match.
-    char resolved[PATH_MAX];
-    if (realpath(folder.constData(), resolved)) folder = resolved;
+    // Relative folders would move with the working directory; links are resolved so fromLinux can match. A
+    // folder realpath cannot resolve (one deeper than PATH_MAX) is kept as given.
+    if (char* resolved = realpath(folder.constData(), nullptr)) {
+        folder = resolved;
+        std::free(resolved);
+    }
     while (folder.size() > 1 && folder.endsWith('/')) folder.chop(1);
     return folder;
 }

@@ -7,13 +7,13 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <limits>
 #include <utility>
 
 #include "common/failure.h"
 #include "common/listfile.h"
 #include "platform/drivemap.h"
+#include "platform/longpath.h"
 
 namespace ListIO {
 
@@ -33,10 +33,12 @@ enum class Doing { Reading, Writing };
 // missing.
 [[noreturn]] void fail(const QString& drivePath, int error, Doing doing = Doing::Reading) {
     const bool missing = error == ENOENT || error == ENOTDIR;
-    const int number = missing && doing == Doing::Writing   ? Failure::PathNotFound
-                       : missing                            ? Failure::FileNotFound
-                       : error == ENOSPC || error == EDQUOT ? Failure::DiskFull
-                                                            : Failure::PathFileAccessError;
+    // A file size limit (EFBIG, once SIGXFSZ is ignored) stops a save as a full disk does.
+    const bool full = error == ENOSPC || error == EDQUOT || error == EFBIG;
+    const int number = missing && doing == Doing::Writing ? Failure::PathNotFound
+                       : missing                          ? Failure::FileNotFound
+                       : full                             ? Failure::DiskFull
+                                                          : Failure::PathFileAccessError;
     throw Failure(number, QStringLiteral("%1 (%2)").arg(drivePath, qt_error_string(error)));
 }
 
@@ -63,17 +65,25 @@ private:
     int m_fd;
 };
 
+std::function<bool(const QByteArray&)>& denyHook() {
+    static std::function<bool(const QByteArray&)> hook;
+    return hook;
+}
+
 // Opens a list file for reading. stat first, so that a device is refused without being opened (opening some
 // has side effects); then the opened file itself is checked, in case the path changed in between.
 int openForReading(const QString& drivePath, const QByteArray& path) {
+    const LongPath::Location at(path);
     struct stat st {};
     // Only a file that is not there is "not found": the player would offer to replace it with a new search.
-    if (stat(path.constData(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) throw Failure(Failure::FileNotFound, drivePath);
-        fail(drivePath, errno);
+    if (!at.isValid() || fstatat(at.folder(), at.name(), &st, 0) != 0) {
+        const int error = at.isValid() ? errno : at.error();
+        if (error == ENOENT || error == ENOTDIR) throw Failure(Failure::FileNotFound, drivePath);
+        fail(drivePath, error);
     }
     if (!S_ISREG(st.st_mode)) failNotAFile(drivePath);
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (denyHook() && denyHook()(path)) fail(drivePath, EACCES);
+    const int fd = openat(at.folder(), at.name(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) fail(drivePath, errno);
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -82,9 +92,10 @@ int openForReading(const QString& drivePath, const QByteArray& path) {
     return fd;
 }
 
-// Reads the file from its start in pieces, at most limit bytes; returns how many were read.
+// Reads the file from its start in pieces, at most limit bytes, until onPiece answers false; returns how
+// many were read.
 qint64 readPieces(const QString& drivePath, int fd, QByteArray& buffer, qint64 limit,
-                  const std::function<void(QByteArrayView)>& onPiece) {
+                  const std::function<bool(QByteArrayView)>& onPiece) {
     if (lseek(fd, 0, SEEK_SET) != 0) fail(drivePath, errno);
     qint64 total = 0;
     while (total < limit) {
@@ -93,10 +104,29 @@ qint64 readPieces(const QString& drivePath, int fd, QByteArray& buffer, qint64 l
         // EAGAIN too: a file that would make us wait for data is not a list file.
         if (n < 0) fail(drivePath, errno);
         if (n == 0) break;
-        onPiece(QByteArrayView(buffer.constData(), n));
         total += n;
+        if (!onPiece(QByteArrayView(buffer.constData(), n))) break;
     }
     return total;
+}
+
+// Like QSaveFile: a link is followed, and the file it names is the one replaced; a link to nothing, a loop
+// of links or one that cannot be read is replaced itself. Only the last name needs following: the folders
+// on the way are the same ones whatever path reaches them. realpath does more, and fails past PATH_MAX.
+QByteArray followLinks(const QByteArray& path) {
+    QByteArray current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        const QByteArray text = LongPath::readLink(current);
+        // EINVAL: there, and not a link.
+        if (text.isNull()) return errno == EINVAL ? current : path;
+        if (text.startsWith('/')) {
+            current = text;
+        } else {
+            const qsizetype slash = current.lastIndexOf('/');
+            current = slash < 0 ? text : current.left(slash + 1) + text;
+        }
+    }
+    return path;
 }
 
 }  // namespace
@@ -106,13 +136,43 @@ void forEachLine(const QString& drivePath, const std::function<void(QByteArrayVi
     QByteArray buffer(kPieceBytes, Qt::Uninitialized);
     // Two passes: the encoding is chosen for the file as a whole before its first line is handed on. The
     // second reads no further than the first did, so a file that grows meanwhile is read as it was checked.
+    // The first also stops at a line too long to be a list's, so such a file costs at most the bound to read
+    // and to hold; the lines before it are handed on, as before any other bad line.
     ListFile::Utf8Check check;
-    const qint64 size = readPieces(drivePath, fd.get(), buffer, std::numeric_limits<qint64>::max(),
-                                   [&](QByteArrayView piece) { check.feed(piece); });
+    ListFile::LongLineCheck lengths(ListFile::kLongestLine);
+    qint64 checked = 0;
+    bool tooLong = false;
+    readPieces(drivePath, fd.get(), buffer, std::numeric_limits<qint64>::max(), [&](QByteArrayView piece) {
+        const qsizetype past = lengths.feed(piece);
+        tooLong = past >= 0;
+        if (tooLong) piece = piece.first(past);
+        check.feed(piece);
+        checked += piece.size();
+        return !tooLong;
+    });
     ListFile::LineSplitter splitter(
         check.finish() ? ListFile::Encoding::Utf8 : ListFile::Encoding::Windows1252, onLine);
-    readPieces(drivePath, fd.get(), buffer, size, [&](QByteArrayView piece) { splitter.feed(piece); });
+    readPieces(drivePath, fd.get(), buffer, checked, [&](QByteArrayView piece) {
+        splitter.feed(piece);
+        return true;
+    });
+    if (tooLong) {
+        throw Failure(Failure::InvalidArgument, QStringLiteral("%1, line %2 is longer than %3 bytes")
+                                                    .arg(drivePath)
+                                                    .arg(splitter.lines() + 1)
+                                                    .arg(ListFile::kLongestLine));
+    }
     splitter.finish();
+}
+
+bool present(const QString& drivePath) {
+    try {
+        const Descriptor fd(openForReading(drivePath, linuxPath(drivePath)));
+    } catch (const Failure& failure) {
+        if (failure.number() == Failure::FileNotFound) return false;
+        throw;
+    }
+    return true;
 }
 
 QStringList read(const QString& drivePath) {
@@ -122,14 +182,9 @@ QStringList read(const QString& drivePath) {
 }
 
 void write(const QString& drivePath, const QByteArray& encoded) {
-    QByteArray target = linuxPath(drivePath);
-    // Like QSaveFile: a link is followed, and the file it names is the one replaced.
-    if (char* real = realpath(target.constData(), nullptr)) {
-        target = real;
-        std::free(real);
-    }
+    const QByteArray target = followLinks(linuxPath(drivePath));
     struct stat existing {};
-    const bool exists = stat(target.constData(), &existing) == 0;
+    const bool exists = LongPath::stat(target, &existing);
     // Replacing a device or a FIFO with a regular file is never what a save means.
     if (exists && !S_ISREG(existing.st_mode)) failNotAFile(drivePath);
 
@@ -141,17 +196,18 @@ void write(const QString& drivePath, const QByteArray& encoded) {
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         temporary =
             folder + "/.corvanta-save-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        fd = LongPath::open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) fail(drivePath, errno, Doing::Writing);
     Descriptor file(fd);
     auto abandon = [&](int error) {
         if (file.get() >= 0) file.close();
-        unlink(temporary.constData());
+        LongPath::unlink(temporary);
         fail(drivePath, error, Doing::Writing);
     };
-    if (exists && fchmod(file.get(), existing.st_mode & 07777) != 0) abandon(errno);
+    // A list its owner could not read back would fail at every load after: the owner keeps both rights.
+    if (exists && fchmod(file.get(), (existing.st_mode & 07777) | S_IRUSR | S_IWUSR) != 0) abandon(errno);
     const char* p = encoded.constData();
     qint64 left = encoded.size();
     while (left > 0) {
@@ -163,9 +219,11 @@ void write(const QString& drivePath, const QByteArray& encoded) {
     }
     if (fsync(file.get()) != 0) abandon(errno);
     if (const int error = file.close()) abandon(error);
-    if (rename(temporary.constData(), target.constData()) != 0) abandon(errno);
+    if (!LongPath::rename(temporary, target)) abandon(errno);
 }
 
 void write(const QString& drivePath, const QStringList& lines) { write(drivePath, ListFile::encode(lines)); }
+
+void setDenyForTesting(std::function<bool(const QByteArray&)> deny) { denyHook() = std::move(deny); }
 
 }  // namespace ListIO

@@ -72,4 +72,30 @@ bool stat(const QByteArray& path, struct stat* st) {
     return at.isValid() && fstatat(at.folder(), at.name(), st, 0) == 0;
 }
 
+bool rename(const QByteArray& from, const QByteArray& to) {
+    const Location source(from);
+    if (!source.isValid()) return false;
+    const Location target(to);
+    return target.isValid() && renameat(source.folder(), source.name(), target.folder(), target.name()) == 0;
+}
+
+bool unlink(const QByteArray& path) {
+    const Location at(path);
+    return at.isValid() && unlinkat(at.folder(), at.name(), 0) == 0;
+}
+
+QByteArray readLink(const QByteArray& path) {
+    const Location at(path);
+    if (!at.isValid()) return {};
+    // A link's text is shorter than PATH_MAX on Linux; a full buffer would mean it was cut.
+    char text[PATH_MAX];
+    const ssize_t n = readlinkat(at.folder(), at.name(), text, sizeof text);
+    if (n < 0) return {};
+    if (n == ssize_t(sizeof text)) {
+        errno = ENAMETOOLONG;
+        return {};
+    }
+    return QByteArray(text, n);
+}
+
 }  // namespace LongPath

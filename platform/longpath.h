@@ -36,4 +36,10 @@ private:
 int open(const QByteArray& path, int flags, mode_t mode = 0);
 bool stat(const QByteArray& path, struct stat* st);
 
+// rename(2) and unlink(2) for paths of any length; false on failure, with errno set.
+bool rename(const QByteArray& from, const QByteArray& to);
+bool unlink(const QByteArray& path);
+// The text of a symbolic link (readlink(2)); a null array on failure, with errno set (EINVAL: not a link).
+QByteArray readLink(const QByteArray& path);
+
 }  // namespace LongPath

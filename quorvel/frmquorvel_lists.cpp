@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "common/failure.h"
 #include "common/playlist.h"
 #include "platform/listio.h"
@@ -8,17 +10,40 @@
 namespace {
 
 // Each line goes straight to its full path: a list of a million lines read whole first would hold every line
-// twice over while the paths are made.
+// twice over while the paths are made. Lines are counted from 1, every one of them, so that a bad one is told
+// by the number an editor shows.
 void loadList(const QString& drivePath, PathList& list) {
     list.clear();
     try {
-        ListIO::forEachLine(drivePath, [&](QByteArrayView utf8) { PlayList::addLine(utf8, list); });
+        qint64 line = 0;
+        ListIO::forEachLine(drivePath, [&](QByteArrayView utf8) {
+            ++line;
+            try {
+                PlayList::addLine(utf8, list);
+            } catch (const Failure& failure) {
+                throw Failure(failure.number(),
+                              QStringLiteral("%1, line %2 has no \"@\"").arg(drivePath).arg(line));
+            }
+        });
     } catch (const Failure&) {
         // What was loaded stays, followed by the empty slot.
         if (list.isEmpty() || list.lengthAt(list.size() - 1) != 0) list.appendEmpty();
         throw;
     }
     list.appendEmpty();
+}
+
+// The search writes both lists. One that is there but cannot be read would be replaced by it (keeping its
+// mode) and fail to load again at every start: it is found before any search, and told.
+std::optional<Failure> unreadableList() {
+    for (const QString& path : {frmSearch::kPicturesFile, frmSearch::kSoundsFile}) {
+        try {
+            ListIO::present(path);
+        } catch (const Failure& failure) {
+            return failure;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -33,14 +58,16 @@ void frmQuorvel::LoadLists() {
             SoundOrder = ShuffleOrder(Sounds.size(), m_chance);
             break;
         } catch (const Failure& failure) {
-            if (failure.number() == Failure::FileNotFound) {
+            std::optional<Failure> told = failure;
+            if (failure.number() == Failure::FileNotFound) told = unreadableList();
+            if (!told) {
                 // A list is missing: the first-run search writes both, then both are read again.
                 frmSearch search(this);
                 search.exec();
                 continue;
             }
             // Loading stops: what was loaded stays, and no order is drawn for a list not shuffled.
-            MessageBox::show(this, QString::number(failure.number()) + failure.description());
+            MessageBox::show(this, QString::number(told->number()) + told->description());
             break;
         }
     }

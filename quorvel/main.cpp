@@ -1,10 +1,12 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "platform/app.h"
 #include "platform/commandline.h"
 #include "quorvel/frmquorvel.h"
 
 int main(int argc, char** argv) {
+    App::ignoreFileSizeSignal();
     if (const auto status =
             CommandLine::handle(argc, argv,
                                 {"quorvel", "Shows pictures in random order, each with a sound.",

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 
 #include "corvanta/frmcorvanta.h"
 #include "platform/app.h"
@@ -171,4 +174,27 @@ TEST_F(SaveAsTest, EnterPressesTheFocusedButtonElseSave) {
         EXPECT_FALSE(options.isVisible());
     });
     EXPECT_EQ(readFile(m_box.file("out.txt")), QByteArray("a@c:\\\r\n"));
+}
+
+// The list maker saves through the same path as the player's search: a file size limit is a full disk, told
+// with the file's name, and the old file stays with no temporary file beside it.
+TEST_F(SaveAsTest, AFileSizeLimitIsToldAsAFullDisk) {
+    writeFile(m_box.file("out.txt"), "precious\r\n");
+    struct sigaction before {};
+    sigaction(SIGXFSZ, nullptr, &before);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    Restore putBack([=] {
+        setrlimit(RLIMIT_FSIZE, &limit);
+        sigaction(SIGXFSZ, &before, nullptr);
+    });
+    App::ignoreFileSizeSignal();
+    const rlimit small{4096, limit.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QStringList many;
+    for (int i = 0; i < 1000; ++i) many << QStringLiteral("track %1.wav@c:\\music").arg(i);
+    save(many, 3);
+    EXPECT_EQ(m_messages, QStringList{"Disk full: c:\\out.txt (File too large)"});
+    EXPECT_EQ(readFile(m_box.file("out.txt")), QByteArray("precious\r\n"));
+    EXPECT_EQ(QDir(m_box.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.txt"});
 }

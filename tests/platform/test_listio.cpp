@@ -10,13 +10,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <csignal>
 #include <cstdio>
 #include <functional>
 
 #include "common/failure.h"
 #include "common/listfile.h"
 #include "common/sortedstrings.h"
+#include "deepfolder.h"
+#include "platform/app.h"
+#include "platform/drivemap.h"
 #include "platform/listio.h"
 #include "testutils.h"
 
@@ -210,11 +212,12 @@ TEST_F(ListIOTest, AFailedSaveSaysWhyAndKeepsTheOldFile) {
         return int(Ok);
     };
 
+    // A file size limit is a full disk to the user; the programs ignore the signal that would kill them.
     int status = statusOfChild([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
+        App::ignoreFileSizeSignal();
         const rlimit limit{4096, 4096};
         setrlimit(RLIMIT_FSIZE, &limit);
-        return saveAndCheck(Failure::PathFileAccessError, "File too large");
+        return saveAndCheck(Failure::DiskFull, "File too large");
     });
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == Ok) << "file size limit: status " << status;
 
@@ -234,6 +237,154 @@ TEST_F(ListIOTest, AFailedSaveSaysWhyAndKeepsTheOldFile) {
     });
     if (WIFEXITED(status) && WEXITSTATUS(status) == NoMount) GTEST_SKIP() << "no tmpfs can be mounted here";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == Ok) << "full disk: status " << status;
+}
+
+// The old file's permission bits are kept, but a list its owner could not read back would fail at every
+// later load: the owner may always read and write what the programs write.
+TEST_F(ListIOTest, AWrittenListKeepsItsModeAndItsOwnerCanReadIt) {
+    const struct {
+        mode_t before, after;
+    } cases[] = {{0640, 0640}, {0755, 0755}, {0200, 0600}, {0000, 0600}, {0444, 0644}, {0004, 0604}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        const QByteArray path = QFile::encodeName(m_box.file("list.txt"));
+        writeFile(m_box.file("list.txt"), "old");
+        ASSERT_EQ(chmod(path.constData(), c.before), 0);
+        ListIO::write("c:\\list.txt", QStringList{"a@c:\\"});
+        struct stat st {};
+        ASSERT_EQ(stat(path.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after);
+        EXPECT_EQ(readFile(m_box.file("list.txt")), "a@c:\\\r\n");
+    }
+}
+
+// Root, who runs the tests, reads anything; the seam fails the open as it fails for a user without the
+// right to read. Whether a list is there to read is told apart from its being missing.
+TEST_F(ListIOTest, AListThatCannotBeReadIsToldNotTakenForMissing) {
+    writeFile(m_box.file("locked.txt"), "a@c:\\\r\n");
+    writeFile(m_box.file("open.txt"), "a@c:\\\r\n");
+    QDir().mkpath(m_box.file("folder.txt"));
+    auto deny = hookForTest(&ListIO::setDenyForTesting,
+                            [](const QByteArray& path) { return path.endsWith("/locked.txt"); });
+    const struct {
+        const char* path;
+        int number;  // of the failure; 0: none
+        bool present;
+        const char* reason;  // how the failure's description ends
+    } cases[] = {
+        {"c:\\locked.txt", Failure::PathFileAccessError, false, "c:\\locked.txt (Permission denied)"},
+        {"c:\\folder.txt", Failure::PathFileAccessError, false, "c:\\folder.txt (not a regular file)"},
+        {"c:\\missing.txt", 0, false, nullptr},
+        {"c:\\open.txt", 0, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        bool present = false;
+        QString description;
+        EXPECT_EQ(failureNumber([&] { present = ListIO::present(c.path); }, &description), c.number);
+        EXPECT_EQ(present, c.present);
+        if (c.number) {
+            EXPECT_TRUE(description.endsWith(c.reason)) << description.toStdString();
+            EXPECT_EQ(failureNumber([&] { ListIO::read(c.path); }), c.number);
+        }
+    }
+    EXPECT_EQ(readFile(m_box.file("locked.txt")), "a@c:\\\r\n");
+}
+
+// No list line is megabytes long: a longer one is told at once, by its number, without reading on or
+// holding it (a 2 GB file without a line break took a minute and twice its size in memory).
+TEST_F(ListIOTest, ALineLongerThanTheBoundIsToldAtOnce) {
+    const qsizetype bound = ListFile::kLongestLine;
+    const qsizetype piece = 1 << 20;
+    const QByteArray longest(bound, 'x');
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        qsizetype line;  // the line told; 0: the file reads whole
+        qsizetype linesBefore;
+    } cases[] = {
+        {"at-bound.txt", "a@c:\\\r\n" + longest + "\r\nb@c:\\\r\n", 0, 3},
+        {"at-bound-at-end.txt", "a@c:\\\r\n\r\n" + longest, 0, 3},
+        {"past-bound.txt", "a@c:\\\r\n\r\n" + longest + "y\r\nb@c:\\\r\n", 3, 2},
+        {"past-bound-at-end.txt", "a@c:\\\n" + longest + "y", 2, 1},
+        {"first-line.txt", longest + longest, 1, 0},
+        // Starting in a later piece, after many short lines and a CR LF cut by a piece's end.
+        {"later.txt", QByteArray(piece - 1, '\n') + "\r\n" + longest + "y", piece + 1, piece},
+        {"cr-only.txt", "a\rb\r" + longest + "yz\r", 3, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(m_box.file(c.name), c.bytes);
+        const QString path = QStringLiteral("c:\\") + c.name;
+        qsizetype lines = 0;
+        QString description;
+        const int number =
+            failureNumber([&] { ListIO::forEachLine(path, [&](QByteArrayView) { ++lines; }); }, &description);
+        if (c.line == 0) {
+            EXPECT_EQ(number, 0) << description.toStdString();
+        } else {
+            EXPECT_EQ(number, Failure::InvalidArgument);
+            EXPECT_EQ(description, QStringLiteral("Invalid procedure call or argument: %1, line %2 is longer "
+                                                  "than 4194304 bytes")
+                                       .arg(path)
+                                       .arg(c.line));
+        }
+        EXPECT_EQ(lines, c.linesBefore);
+    }
+
+    // A sparse file far larger than the bound, with no line break at all.
+    {
+        QFile huge(m_box.file("huge.txt"));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(qint64(64) << 20));
+    }
+    QString description;
+    EXPECT_EQ(failureNumber([] { ListIO::read("c:\\huge.txt"); }, &description), Failure::InvalidArgument);
+    EXPECT_TRUE(description.endsWith("c:\\huge.txt, line 1 is longer than 4194304 bytes"))
+        << description.toStdString();
+}
+
+// Every step of a read and a save reaches a list in a folder deeper than one system call can name: the
+// file, the temporary file beside it, the mode, a link to follow, the rename.
+TEST_F(ListIOTest, ListsDeeperThanAPathReachesAreReadAndWritten) {
+    const DeepFolder deep(m_box.path(), 5000);
+    ASSERT_TRUE(deep.isValid());
+    EnvGuard drive("DRIVE_C", deep.path() + "//");
+    EXPECT_EQ(DriveMap::toLinux("c:\\"), deep.path());  // too long to resolve: kept as given
+    EXPECT_EQ(DriveMap::toLinux("c:\\list.txt"), deep.path() + "/list.txt");
+
+    ASSERT_TRUE(deep.write("list.txt", "a@c:\\\r\nb@c:\\x\r\n"));
+    EXPECT_EQ(ListIO::read("c:\\list.txt"), (QStringList{"a@c:\\", "b@c:\\x"}));
+    EXPECT_TRUE(ListIO::present("c:\\list.txt"));
+    EXPECT_FALSE(ListIO::present("c:\\missing.txt"));
+
+    ASSERT_TRUE(deep.write("target.txt", "old", 0640));
+    ASSERT_TRUE(deep.link("link.txt", "target.txt"));
+    ListIO::write("c:\\link.txt", QStringList{"c@c:\\"});
+    ListIO::write("c:\\new.txt", QStringList{"d@c:\\"});
+    EXPECT_EQ(deep.read("target.txt"), "c@c:\\\r\n");
+    EXPECT_EQ(ListIO::read("c:\\link.txt"), QStringList{"c@c:\\"});
+    EXPECT_EQ(deep.read("new.txt"), "d@c:\\\r\n");
+    struct stat st {};
+    ASSERT_EQ(deep.stat("target.txt", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(deep.names(), (QStringList{"link.txt", "list.txt", "new.txt", "target.txt"}));
+
+    EXPECT_EQ(failureNumber([] { ListIO::read("c:\\missing.txt"); }), Failure::FileNotFound);
+    EXPECT_EQ(failureNumber([] { ListIO::write("c:\\nowhere\\list.txt", QStringList{"x"}); }),
+              Failure::PathNotFound);
+    // A save that fails deep down leaves no temporary file there either.
+    const int status = statusOfChild([&] {
+        App::ignoreFileSizeSignal();
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const int number = failureNumber(
+            [] { ListIO::write("c:\\list.txt", QStringList(20000, QStringLiteral("x@c:\\"))); });
+        return number == Failure::DiskFull ? 0 : 1;
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(deep.names(), (QStringList{"link.txt", "list.txt", "new.txt", "target.txt"}));
+    EXPECT_EQ(deep.read("list.txt"), "a@c:\\\r\nb@c:\\x\r\n");
 }
 
 }  // namespace

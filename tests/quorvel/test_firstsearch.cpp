@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QTimer>
+#include <csignal>
 
 #include "platform/folderlisting.h"
 #include "playerfixture.h"
@@ -149,4 +152,32 @@ TEST_F(FirstSearchTest, AMissingDriveFolderIsToldNotSearched) {
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages[1].startsWith("Drive c:\\ cannot be searched")) << messages[1].toStdString();
     EXPECT_EQ(ends, 1);
+}
+
+// Under a file size limit the save is refused as on a full disk, named and told, instead of the signal ending
+// the program silently with a hidden temporary file left behind; the old list stays. In the test's own
+// process, the limit and the signal's handling put back afterwards.
+TEST_F(FirstSearchTest, AFileSizeLimitIsToldAsAFullDiskAndKeepsTheOldList) {
+    QStringList files;
+    for (int i = 0; i < 500; ++i)
+        files << QStringLiteral("pics/a picture with a rather long name %1.bmp").arg(i);
+    m_box.fill(files);
+    writeFile(m_box.file("pictures.txt"), "old.bmp@c:\\\r\n");
+    struct sigaction before {};
+    sigaction(SIGXFSZ, nullptr, &before);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    Restore putBack([=] {
+        setrlimit(RLIMIT_FSIZE, &limit);
+        sigaction(SIGXFSZ, &before, nullptr);
+    });
+    App::ignoreFileSizeSignal();
+    const rlimit small{19 * 1024, limit.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    frmSearch search;
+    search.exec();
+    EXPECT_EQ(messages, (QStringList{kQuestion, "Disk full: c:\\pictures.txt (File too large)"}));
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(pictures(), "old.bmp@c:\\\r\n");
+    EXPECT_EQ(QDir(m_box.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"pictures.txt"});
 }

@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "common/listfile.h"
+#include "deepfolder.h"
+#include "platform/listio.h"
 #include "playerfixture.h"
 #include "quorvel/frmsearch.h"
 
@@ -120,4 +123,101 @@ TEST_F(PlayListsTest, AStoppedSearchIsOfferedAgain) {
     EXPECT_EQ(messages.last(), "Search complete");
     EXPECT_EQ(w->Pictures, (QStringList{"c:\\a\\x.bmp", "c:\\c\\z.bmp", ""}));
     EXPECT_EQ(ends, 0);
+}
+
+// A bad line is told by list and line, counted over every line of the file from 1, short and empty ones
+// included; what was loaded before it stays.
+TEST(PlayListsFailure, ABadLineIsToldByItsFileAndNumber) {
+    const QByteArray tooLong = QByteArray(ListFile::kLongestLine, 'x') + "@c:\\";
+    const struct {
+        const char* name;
+        QByteArray pictures, sounds;
+        const char* message;
+        QStringList loaded;  // Pictures, or Sounds when the pictures loaded
+    } cases[] = {
+        {"names only",
+         "a.bmp@c:\\pics\r\nreadme.txt\r\n",
+         "",
+         "5Invalid procedure call or argument: c:\\pictures.txt, line 2 has no \"@\"",
+         {"c:\\pics\\a.bmp", ""}},
+        {"short and empty lines count",
+         "\r\nab\r\na.bmp@c:\\x\r\n\r\nno-at-here\r\nb.bmp@c:\\x",
+         "",
+         "5Invalid procedure call or argument: c:\\pictures.txt, line 5 has no \"@\"",
+         {"c:\\x\\a.bmp", ""}},
+        {"lone CRs end lines too",
+         "a.bmp@c:\\x\r\rnot an entry",
+         "",
+         "5Invalid procedure call or argument: c:\\pictures.txt, line 3 has no \"@\"",
+         {"c:\\x\\a.bmp", ""}},
+        {"in the sounds",
+         "a.bmp@c:\\x\r\n",
+         "x.wav@c:\\\r\nnames only.wav",
+         "5Invalid procedure call or argument: c:\\sounds.txt, line 2 has no \"@\"",
+         {"c:\\\\x.wav", ""}},
+        {"a line too long to be an entry",
+         "a.bmp@c:\\x\r\n",
+         "x.wav@c:\\\r\n" + tooLong,
+         "5Invalid procedure call or argument: c:\\sounds.txt, line 2 is longer than 4194304 bytes",
+         {"c:\\\\x.wav", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerFixture fixture;
+        fixture.writeLists(c.pictures, c.sounds);
+        auto window = std::make_unique<frmQuorvel>();
+        window->start();
+        PlayerFixture::waitForLists(*window);
+        EXPECT_EQ(fixture.messages, QStringList{c.message});
+        EXPECT_EQ(window->Sounds.isEmpty() ? window->Pictures : window->Sounds, c.loaded);
+        EXPECT_TRUE(window->PictureOrder.empty());
+    }
+}
+
+// The search writes both lists. A list that is there but cannot be read would be replaced by it, and the
+// load would fail again at every start; it is told instead, before any search, and kept. (The tests run as
+// root, who reads anything: the seam refuses the open as the system refuses a user.)
+TEST(PlayListsFailure, AListThatCannotBeReadIsToldAndNeverReplaced) {
+    const struct {
+        const char* unreadable;
+        const char* missing;
+    } cases[] = {{"sounds.txt", "pictures.txt"}, {"pictures.txt", "sounds.txt"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unreadable);
+        PlayerFixture fixture;
+        fixture.m_box.fill({"new.bmp", "new.wav"});
+        const QString kept = fixture.m_box.file(c.unreadable);
+        writeFile(kept, "mine.wav@c:\\\r\n");
+        ASSERT_EQ(chmod(QFile::encodeName(kept).constData(), 0200), 0);
+        auto deny = hookForTest(&ListIO::setDenyForTesting, [&](const QByteArray& path) {
+            return path.endsWith(QByteArray("/") + c.unreadable);
+        });
+        auto window = std::make_unique<frmQuorvel>();
+        window->start();
+        PlayerFixture::waitForLists(*window);
+        EXPECT_EQ(
+            fixture.messages,
+            QStringList{
+                QStringLiteral("75Path/File access error: c:\\%1 (Permission denied)").arg(c.unreadable)});
+        EXPECT_FALSE(QFile::exists(fixture.m_box.file(c.missing)));
+        EXPECT_EQ(readFile(kept), "mine.wav@c:\\\r\n");
+        struct stat st {};
+        ASSERT_EQ(stat(QFile::encodeName(kept).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0200u);
+        EXPECT_EQ(fixture.ends, 0);
+    }
+}
+
+// Lists in a folder deeper than one system call can name load as any others, and so does the first search's
+// writing of them.
+TEST_F(PlayListsTest, ListsDeeperThanAPathReachesLoad) {
+    const DeepFolder deep(m_box.path(), 5000);
+    ASSERT_TRUE(deep.isValid());
+    EnvGuard drive("DRIVE_C", deep.path());
+    ASSERT_TRUE(deep.write("pictures.txt", "a.bmp@c:\\pics\r\n"));
+    ASSERT_TRUE(deep.write("sounds.txt", "ding.wav@c:\\\r\n"));
+    auto w = startPlayer();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+    EXPECT_EQ(w->Pictures, (QStringList{"c:\\pics\\a.bmp", ""}));
+    EXPECT_EQ(w->Sounds, (QStringList{"c:\\\\ding.wav", ""}));
 }
