@@ -227,12 +227,21 @@ void PictureBox::resizeEvent(QResizeEvent* event) {
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {
-    // Taken here: passed on, a press on a box inside another box would click both.
+    // Taken here: passed on, a press on a box inside another box would click both. The release then comes
+    // here too, wherever the pointer is by then.
     event->accept();
-    if (event->button() == Qt::LeftButton) emit click();
+    if (event->button() == Qt::LeftButton) m_leftPressed = true;
+}
+
+void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
+    // A click is a press and a release over the box: a user who presses and then slides off takes it back.
+    event->accept();
+    if (event->button() != Qt::LeftButton || !std::exchange(m_leftPressed, false)) return;
+    if (rect().contains(event->position().toPoint())) emit click();
 }
 
 void PictureBox::mouseDoubleClickEvent(QMouseEvent* event) {
-    // The second press of a double-click is no second click.
+    // The second press of a double-click is no second click, and neither is the release after it.
     event->accept();
+    m_leftPressed = false;
 }

@@ -56,6 +56,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
@@ -74,4 +75,5 @@ private:
     quint32 m_backColor = 0xFFFFFF;
     bool m_autoSize = false;
     bool m_autoRedraw = false;
+    bool m_leftPressed = false;  // a left press here that no release or double-click has ended yet
 };

@@ -6,10 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <vector>
 
 #include "deepfolder.h"
 #include "platform/picturebox.h"
@@ -231,16 +233,61 @@ TEST(PictureBox, DrawingIsLostOnRepaintUnlessKept) {
     }
 }
 
-TEST(PictureBox, LeftPressClicks) {
-    PictureBox pic;
-    pic.resize(20, 20);
-    pic.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pic));
-    QSignalSpy clicks(&pic, &PictureBox::click);
-    QTest::mousePress(&pic, Qt::RightButton, {}, QPoint(5, 5));
-    EXPECT_EQ(clicks.count(), 0);
-    QTest::mousePress(&pic, Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_EQ(clicks.count(), 1);
+// A click is a left press and release both over the box; the release after a double-click is no click.
+TEST(PictureBox, ClicksOnTheLeftButtonsRelease) {
+    enum Step { Press, Release, ReleaseOutside, RightPress, RightRelease, DoubleClick };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<int> clicksAfterEach;
+    } cases[] = {
+        {"press alone", {Press}, {0}},
+        {"press and release", {Press, Release}, {0, 1}},
+        {"release off the box", {Press, ReleaseOutside}, {0, 0}},
+        {"release with no press", {Release}, {0}},
+        {"right button", {RightPress, RightRelease}, {0, 0}},
+        {"right release while left is down", {Press, RightPress, RightRelease, Release}, {0, 0, 0, 1}},
+        {"double-click", {Press, Release, DoubleClick, Release}, {0, 1, 1, 1}},
+        {"click after a double-click",
+         {Press, Release, DoubleClick, Release, Press, Release},
+         {0, 1, 1, 1, 1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureBox pic;
+        pic.resize(20, 20);
+        pic.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&pic));
+        QSignalSpy clicks(&pic, &PictureBox::click);
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const QPoint at(5, 5);
+            switch (c.steps[i]) {
+                case Press:
+                    QTest::mousePress(&pic, Qt::LeftButton, {}, at);
+                    break;
+                case Release:
+                    QTest::mouseRelease(&pic, Qt::LeftButton, {}, at);
+                    break;
+                case ReleaseOutside:
+                    QTest::mouseRelease(&pic, Qt::LeftButton, {}, QPoint(25, 5));
+                    break;
+                case RightPress:
+                    QTest::mousePress(&pic, Qt::RightButton, {}, at);
+                    break;
+                case RightRelease:
+                    QTest::mouseRelease(&pic, Qt::RightButton, {}, at);
+                    break;
+                case DoubleClick: {
+                    // In place of the second press, as the window system delivers it.
+                    QMouseEvent event(QEvent::MouseButtonDblClick, QPointF(at), pic.mapToGlobal(QPointF(at)),
+                                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                    QCoreApplication::sendEvent(&pic, &event);
+                    break;
+                }
+            }
+            EXPECT_EQ(clicks.count(), c.clicksAfterEach[i]) << "after step " << i;
+        }
+    }
 }
 
 namespace {
