@@ -8,6 +8,7 @@
 #include "platform/drivemap.h"
 #include "platform/fixedwindow.h"
 #include "platform/fonts.h"
+#include "platform/frameaccessible.h"
 #include "platform/twips.h"
 
 namespace {
@@ -21,6 +22,7 @@ QString countCaption(int list, int count) {
 
 frmCorvanta::frmCorvanta(QWidget* parent) : QWidget(parent, FixedWindow::flags()) {
     App::setTitle(QStringLiteral("PERNOVIK"));
+    FrameAccessible::expose(this);
     setFont(namedFont({QStringLiteral("MS Sans Serif")}, 7.8));
     Twips::setClientSize(this, 10620, 9108);
     createControls();
@@ -53,6 +55,20 @@ void frmCorvanta::createControls() {
     // A screen reader names a list by these; the count labels beside them change as the lists fill.
     List1->setAccessibleName(QStringLiteral("List 1"));
     List2->setAccessibleName(QStringLiteral("List 2"));
+    // The browser's boxes have no visible label of their own.
+    Text1->setAccessibleName(QStringLiteral("Pattern"));
+    Text1->setToolTip(
+        QStringLiteral("Files to collect, such as *.jpg; several patterns separated by \";\" "
+                       "(*.jpg;*.png). Enter shows them in the file box."));
+    Drive1->setAccessibleName(QStringLiteral("Drive"));
+    Dir1->setAccessibleName(QStringLiteral("Folders"));
+    File1->setAccessibleName(QStringLiteral("Files"));
+    const QString fileKeys = QStringLiteral(
+        "Double-click or Enter on a .txt file loads it into List 1; right-click or Insert adds the selected "
+        "files "
+        "to List 1; the Menu key or Shift+F10 offers both.");
+    File1->setToolTip(fileKeys);
+    lbl1->setToolTip(fileKeys);
     const QFont countFont = namedFont({QStringLiteral("MS Sans Serif")}, 9.6);
     lblList1 = new Label(QStringLiteral("List 1 0 Items"), this);
     lblList1->setFont(countFont);

@@ -72,6 +72,7 @@ private:
     void moveAll(ListBox* from, ListBox* to);
     void File1_RightClick();
     void File1_DblClick();
+    void File1_Menu(const QPoint& globalPos);
     void preview(ListBox* list);
     void btnSave_Click();
 

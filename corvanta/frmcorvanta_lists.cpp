@@ -1,3 +1,5 @@
+#include <QMenu>
+
 #include "common/failure.h"
 #include "common/listentry.h"
 #include "corvanta/frmcorvanta.h"
@@ -24,6 +26,13 @@ void frmCorvanta::connectListEvents() {
         if (button == 2) File1_RightClick();
     });
     connect(File1, &FileBox::doubleClick, this, &frmCorvanta::File1_DblClick);
+    // The keyboard reaches what the mouse does: Insert adds as a right click, Enter loads as a double-click,
+    // and the menu key offers both.
+    connect(File1, &FileBox::keyDown, this, [this](int keyCode) {
+        if (keyCode == 45) File1_RightClick();
+        if (keyCode == 13) File1_DblClick();
+    });
+    connect(File1, &FileBox::menuKey, this, &frmCorvanta::File1_Menu);
     connect(btnSave, &QPushButton::clicked, this, &frmCorvanta::btnSave_Click);
 }
 
@@ -36,6 +45,16 @@ void frmCorvanta::File1_RightClick() {
     for (int i = File1->count() - 1; i >= 0; --i) {
         if (File1->isSelected(i)) List1->addItem(ListEntry::make(File1->item(i), File1->path()));
     }
+}
+
+void frmCorvanta::File1_Menu(const QPoint& globalPos) {
+    auto* menu = new QMenu(File1);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setAccessibleName(QStringLiteral("Files"));
+    menu->addAction(QStringLiteral("&Add selected files to List 1\tInsert"), this,
+                    &frmCorvanta::File1_RightClick);
+    menu->addAction(QStringLiteral("&Load list file into List 1\tEnter"), this, &frmCorvanta::File1_DblClick);
+    menu->popup(globalPos);
 }
 
 void frmCorvanta::File1_DblClick() {

@@ -5,6 +5,7 @@
 #include "common/failure.h"
 #include "common/listentry.h"
 #include "platform/fonts.h"
+#include "platform/frameaccessible.h"
 #include "platform/listbox.h"
 #include "platform/listio.h"
 #include "platform/messagebox.h"
@@ -15,6 +16,7 @@ frmSaveAs::frmSaveAs(ListBox& list, QWidget* mainWindow)
       m_list(list),
       m_main(mainWindow) {
     setWindowTitle(QStringLiteral("Options"));
+    FrameAccessible::expose(this);
     setFont(namedFont({QStringLiteral("MS Sans Serif")}, 7.8));
     setModal(true);
 

@@ -1,8 +1,10 @@
 #include "platform/drivebox.h"
 
+#include "platform/driveboxaccessible.h"
 #include "platform/drivemap.h"
 
 DriveBox::DriveBox(QWidget* parent) : QComboBox(parent) {
+    DriveBoxAccessible::install();
     for (const QString& drive : DriveMap::drives()) {
         const auto folder = DriveMap::toLinux(drive + u'\\');
         addItem(QStringLiteral("%1  [%2]").arg(drive, QString::fromLocal8Bit(folder.value_or(QByteArray()))),

@@ -1,5 +1,7 @@
 #include "platform/filebox.h"
 
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStringListModel>
 
@@ -88,6 +90,29 @@ void FileBox::mousePressEvent(QMouseEvent* event) {
     emit mouseDown(button);
     if (button == 2) return;
     QListView::mousePressEvent(event);
+}
+
+void FileBox::keyPressEvent(QKeyEvent* event) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && event->key() == Qt::Key_Insert) {
+        emit keyDown(45);
+        event->accept();
+        return;
+    }
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        emit keyDown(13);
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void FileBox::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+    if (event->reason() != QContextMenuEvent::Keyboard) return;  // a right click acts at once
+    const QRect current = visualRect(currentIndex());
+    const QPoint at = current.isValid() ? current.bottomLeft() : QPoint(0, 0);
+    emit menuKey(viewport()->mapToGlobal(at));
 }
 
 void FileBox::mouseDoubleClickEvent(QMouseEvent* event) {

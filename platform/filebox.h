@@ -44,10 +44,17 @@ signals:
     void doubleClick();
     // Mouse button pressed: 1 left, 2 right, 4 middle. A right press leaves the selection alone.
     void mouseDown(int button);
+    // Keys a keyboard user reaches the mouse's actions with, as key codes: 13 Enter, 45 Insert.
+    void keyDown(int keyCode);
+    // The context-menu key (Menu, Shift+F10) was pressed, with where a menu should open, on the screen. A
+    // right click raises mouseDown instead.
+    void menuKey(const QPoint& globalPos);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void refilter();

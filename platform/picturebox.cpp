@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QBackingStore>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 
 #include "platform/drivemap.h"
 #include "platform/longpath.h"
+#include "platform/pictureboxaccessible.h"
 
 namespace {
 
@@ -106,6 +108,7 @@ Decoded readPicture(const QByteArray& linuxPath, const QSize& fit, qreal screenR
 }  // namespace
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
+    PictureBoxAccessible::install();
     // Every pixel is painted here; nothing of the parent needs painting beneath.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -224,6 +227,15 @@ void PictureBox::resizeEvent(QResizeEvent* event) {
         return;
     }
     clearDrawing();
+}
+
+bool PictureBox::event(QEvent* event) {
+    // A box that is no stage is named by its tooltip (the picture shown): a screen reader hears the change.
+    if (event->type() == QEvent::ToolTipChange && !m_stage && QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+    return QWidget::event(event);
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {

@@ -39,6 +39,9 @@ public:
     bool autoRedraw() const { return m_autoRedraw; }
     // Repaints the whole box now.
     void refresh() { repaint(); }
+    // A stage holds other controls and is named for itself; other boxes are named by their picture.
+    void setStage(bool on) { m_stage = on; }
+    bool isStage() const { return m_stage; }
 
     // The drawing surface: Format_RGB32, one pixel per pixel of the box, holding exactly what the box shows
     // (background, picture at 0,0 and what was drawn since). Draw on it, then update() to show it. The whole
@@ -53,6 +56,7 @@ signals:
     void click();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -76,4 +80,5 @@ private:
     bool m_autoSize = false;
     bool m_autoRedraw = false;
     bool m_leftPressed = false;  // a left press here that no release or double-click has ended yet
+    bool m_stage = false;
 };

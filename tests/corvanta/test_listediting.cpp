@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
+#include <QMenu>
 #include <QTest>
 
 #include "corvanta/frmcorvanta.h"
@@ -276,4 +279,57 @@ TEST_F(ListEditingTest, PreviewFlagsAcrossARun) {
     EXPECT_EQ(m_plays, (QStringList{"noat\\ 0", "c:\\m\\a.mp3 3", "noat\\ 3", "c:\\windows\\b.wav 3",
                                     "c:\\\\z.ogg 3"}));
     EXPECT_EQ(modSound::SoundFlags, 3);
+}
+
+// A keyboard alone reaches what the mouse does in the file box: Insert adds the selected files as a right
+// click, Enter loads a list file as a double-click (the same question), and the menu key offers both.
+TEST_F(ListEditingTest, TheFileBoxKeysDoWhatTheMouseDoes) {
+    frmCorvanta& w = *m_window;
+    w.show();
+    QCoreApplication::processEvents();
+    w.File1->setPattern("*.wav");
+    w.File1->setSelected(0, true);
+    w.File1->setSelected(1, true);
+    w.File1->setFocus();
+    QTest::keyClick(w.File1, Qt::Key_Insert);
+    EXPECT_EQ(itemsOf(w.List1), (QStringList{"a.wav@c:\\lists", "b.wav@c:\\lists"}));
+
+    w.File1->setPattern("*.*");
+    int notes = -1;
+    for (int i = 0; i < w.File1->count(); ++i) {
+        if (w.File1->item(i) == "NOTES.TXT") notes = i;
+    }
+    w.File1->fileName();  // the box shows its items now
+    w.File1->setCurrentIndex(w.File1->model()->index(notes, 0));
+    ASSERT_EQ(w.File1->fileName(), "NOTES.TXT");
+    m_answer = MessageBox::AnswerNo;
+    QTest::keyClick(w.File1, Qt::Key_Return);
+    EXPECT_EQ(m_messages, QStringList{"Load NOTES.TXT into list?"});
+    EXPECT_EQ(w.List1->count(), 2);  // No leaves the list alone
+    m_answer = MessageBox::AnswerYes;
+    QTest::keyClick(w.File1, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(itemsOf(w.List1), (QStringList{"", "a@c:\\x", "plain line", "z@c:\\x"}));
+
+    // The menu key: a menu of both actions; a right click still acts at once, with no menu.
+    for (const int key : {int(Qt::Key_Menu), int(Qt::Key_F10)}) {
+        SCOPED_TRACE(key);
+        w.List1->clear();
+        w.File1->setFocus();
+        w.File1->setCurrentIndex(w.File1->model()->index(0, 0));
+        w.File1->setSelected(0, true);
+        QContextMenuEvent press(QContextMenuEvent::Keyboard, QPoint(1, 1), w.File1->mapToGlobal(QPoint(1, 1)),
+                                key == Qt::Key_F10 ? Qt::ShiftModifier : Qt::NoModifier);
+        QCoreApplication::sendEvent(w.File1, &press);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->actions().size(), 2);
+        EXPECT_TRUE(menu->actions()[0]->text().contains("Add selected files"));
+        EXPECT_TRUE(menu->actions()[1]->text().contains("Load list file"));
+        menu->actions()[0]->trigger();
+        menu->close();
+        EXPECT_EQ(w.List1->count(), 1);
+    }
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(1, 1));
+    QCoreApplication::sendEvent(w.File1, &click);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
