@@ -10,14 +10,16 @@ public:
     explicit Button(const QString& caption, QWidget* parent = nullptr) : QPushButton(caption, parent) {}
     QString caption() const { return text(); }
     void setCaption(const QString& caption) { setText(caption); }
-    // The flat look: a plain one-pixel border instead of the raised 3-D edge.
+    // The flat look: a plain one-pixel border instead of the raised 3-D edge. The focus shows as a thicker
+    // border in the highlight colour, which every palette, dark ones too, sets apart from buttons.
     void setFlatLook(bool on) {
-        setStyleSheet(on ? QStringLiteral(
-                               "QPushButton { border: 1px solid palette(shadow); background: palette(button);"
-                               " padding: 2px 6px; }"
-                               " QPushButton:pressed { background: palette(mid); }"
-                               " QPushButton:focus { border: 1px dotted palette(shadow); }")
-                         : QString());
+        setStyleSheet(
+            on ? QStringLiteral(
+                     "QPushButton { border: 1px solid palette(shadow); background: palette(button);"
+                     " color: palette(button-text); padding: 2px 6px; }"
+                     " QPushButton:pressed { background: palette(mid); }"
+                     " QPushButton:focus { border: 2px solid palette(highlight); padding: 1px 5px; }")
+               : QString());
     }
     bool flatLook() const { return !styleSheet().isEmpty(); }
 };
