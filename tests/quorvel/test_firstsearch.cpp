@@ -30,8 +30,11 @@ protected:
 }  // namespace
 
 TEST_F(FirstSearchTest, WritesBothListsFromTheWholeDrive) {
-    m_box.fill(
-        {"logo.bmp", "chime.WAV", "pics/b.BMP", "pics/a.bmp", "pics/a.png", "snd/deep/x.wav", ".hide/h.bmp"});
+    // Today's formats, in any case; icons, MIDI and hidden folders are left out.
+    m_box.fill({"logo.bmp",    "chime.WAV",      "pics/b.BMP",  "pics/a.bmp", "pics/a.png",  "pics/c.JPG",
+                "pics/d.jpeg", "pics/e.webp",    "pics/f.tif",  "pics/g.gif", "icons/a.svg", "icons/a.ico",
+                "notes.txt",   "snd/deep/x.wav", "snd/s.ogg",   "snd/t.OPUS", "snd/u.flac",  "snd/v.mp3",
+                "snd/w.oga",   "snd/m.mid",      ".hide/h.bmp", ".hide/h.ogg"});
     QStringList captions;
     auto captured = hookForTest(&MessageBox::setResponderForTesting, [&](const QString& text, int buttons) {
         messages << text;
@@ -45,8 +48,12 @@ TEST_F(FirstSearchTest, WritesBothListsFromTheWholeDrive) {
     EXPECT_EQ(messages, (QStringList{kQuestion, "Search complete"}));
     EXPECT_EQ(captions, (QStringList{"Quorvel picture file search", "Quorvel sound file search"}));
     // Sorted as the list keeps them; the root's own files end in the root's backslash.
-    EXPECT_EQ(pictures(), QByteArray("a.bmp@c:\\pics\r\nb.BMP@c:\\pics\r\nlogo.bmp@c:\\\r\n"));
-    EXPECT_EQ(sounds(), QByteArray("chime.WAV@c:\\\r\nx.wav@c:\\snd\\deep\r\n"));
+    EXPECT_EQ(pictures(),
+              QByteArray("a.bmp@c:\\pics\r\na.png@c:\\pics\r\nb.BMP@c:\\pics\r\nc.JPG@c:\\pics\r\n"
+                         "d.jpeg@c:\\pics\r\ne.webp@c:\\pics\r\nf.tif@c:\\pics\r\ng.gif@c:\\pics\r\n"
+                         "logo.bmp@c:\\\r\n"));
+    EXPECT_EQ(sounds(), QByteArray("chime.WAV@c:\\\r\ns.ogg@c:\\snd\r\nt.OPUS@c:\\snd\r\nu.flac@c:\\snd\r\n"
+                                   "v.mp3@c:\\snd\r\nw.oga@c:\\snd\r\nx.wav@c:\\snd\\deep\r\n"));
     EXPECT_EQ(ends, 0);
     EXPECT_FALSE(search.isVisible());
 }
