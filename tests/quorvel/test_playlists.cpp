@@ -220,4 +220,16 @@ TEST_F(PlayListsTest, ListsDeeperThanAPathReachesLoad) {
     EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
     EXPECT_EQ(w->Pictures, (QStringList{"c:\\pics\\a.bmp", ""}));
     EXPECT_EQ(w->Sounds, (QStringList{"c:\\\\ding.wav", ""}));
+    w.reset();
+
+    ASSERT_TRUE(deep.remove("pictures.txt"));
+    ASSERT_TRUE(deep.write("new.bmp", "BM"));
+    ASSERT_TRUE(deep.write("new.wav", "RIFF"));
+    w = startPlayer();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[1], "Search complete");
+    EXPECT_EQ(deep.read("pictures.txt"), "new.bmp@c:\\\r\n");
+    EXPECT_EQ(deep.read("sounds.txt"), "new.wav@c:\\\r\n");
+    EXPECT_EQ(w->Pictures, (QStringList{"c:\\\\new.bmp", ""}));
+    EXPECT_EQ(deep.names(), (QStringList{"new.bmp", "new.wav", "pictures.txt", "sounds.txt"}));
 }

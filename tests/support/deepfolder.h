@@ -76,6 +76,7 @@ public:
         result.sort();
         return result;
     }
+    bool remove(const char* name) const { return unlinkat(m_bottom, name, 0) == 0; }
     bool link(const char* name, const char* target) const { return symlinkat(target, m_bottom, name) == 0; }
     int stat(const char* name, struct stat* st) const { return fstatat(m_bottom, name, st, 0); }
 
