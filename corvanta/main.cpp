@@ -1,9 +1,9 @@
-#include <QApplication>
 #include <QIcon>
 
 #include "corvanta/frmcorvanta.h"
 #include "platform/app.h"
 #include "platform/commandline.h"
+#include "platform/windowsystem.h"
 
 int main(int argc, char** argv) {
     App::ignoreFileSizeSignal();
@@ -12,9 +12,9 @@ int main(int argc, char** argv) {
             {"corvanta", "Searches folders for picture and sound files and makes lists of them.",
              frmCorvanta::kMajor, frmCorvanta::kMinor, frmCorvanta::kRevision}))
         return *status;
-    QApplication app(argc, argv);
+    const auto app = WindowSystem::open(argc, argv, "corvanta");
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/corvanta.svg")));
     frmCorvanta window;
     window.start();
-    return app.exec();
+    return app->exec();
 }

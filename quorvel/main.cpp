@@ -1,8 +1,8 @@
-#include <QApplication>
 #include <QIcon>
 
 #include "platform/app.h"
 #include "platform/commandline.h"
+#include "platform/windowsystem.h"
 #include "quorvel/frmquorvel.h"
 
 int main(int argc, char** argv) {
@@ -12,9 +12,9 @@ int main(int argc, char** argv) {
                                 {"quorvel", "Shows pictures in random order, each with a sound.",
                                  frmQuorvel::kMajor, frmQuorvel::kMinor, frmQuorvel::kRevision}))
         return *status;
-    QApplication app(argc, argv);
+    const auto app = WindowSystem::open(argc, argv, "quorvel");
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorvel.svg")));
     frmQuorvel window;
     window.start();
-    return app.exec();
+    return app->exec();
 }
