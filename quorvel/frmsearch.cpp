@@ -1,6 +1,7 @@
 #include "quorvel/frmsearch.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QTimer>
 #include <cmath>
 
@@ -18,7 +19,10 @@ const QString frmSearch::kSoundsFile = QStringLiteral("c:\\sounds.txt");
 
 namespace {
 const QString kRoot = QStringLiteral("c:\\");
-}
+// How often and how long the window waits for its frame before laying out with what it has.
+constexpr int kFrameWaitMs = 10;
+constexpr int kFrameTries = 100;
+}  // namespace
 
 frmSearch::frmSearch(QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint) {
@@ -49,13 +53,12 @@ frmSearch::frmSearch(QWidget* parent)
         m_stopped = true;
         unload();
     });
-    looks();
     Dir1->setFocus();
 }
 
 frmSearch::~frmSearch() = default;
 
-// Once, on load. a and b are the outer size as whole numbers; wide enough for any screen.
+// Once, on load, from the outer size: a and b are it as whole numbers, wide enough for any screen.
 void frmSearch::looks() {
     const double W = Twips::width(this), H = Twips::height(this);
     const double a = double(std::llround(W)), b = double(std::llround(H));
@@ -68,8 +71,21 @@ void frmSearch::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (m_started) return;
     m_started = true;
+    layOutWhenFramed(kFrameTries);
     // After the window is up, from the event loop of its modal showing.
     QTimer::singleShot(0, this, &frmSearch::searchSequence);
+}
+
+// The outer size is known only once the window manager has framed the window, after it is shown; the lists
+// are laid out then, and only then, so they never move under the user. The offscreen platform frames a
+// window as it is shown.
+void frmSearch::layOutWhenFramed(int triesLeft) {
+    const bool framed = frameGeometry() != geometry();
+    if (!framed && triesLeft > 0 && QGuiApplication::platformName() != QStringLiteral("offscreen")) {
+        QTimer::singleShot(kFrameWaitMs, this, [this, triesLeft] { layOutWhenFramed(triesLeft - 1); });
+        return;
+    }
+    looks();
 }
 
 void frmSearch::searchSequence() {

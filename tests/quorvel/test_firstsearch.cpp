@@ -5,11 +5,18 @@
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
+#include <cmath>
 #include <csignal>
 
 #include "platform/folderlisting.h"
+#include "platform/twips.h"
 #include "playerfixture.h"
 #include "quorvel/frmsearch.h"
+
+// Failures show places as places.
+inline void PrintTo(const QRect& r, std::ostream* os) {
+    *os << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height();
+}
 
 namespace {
 
@@ -84,6 +91,30 @@ TEST_F(FirstSearchTest, CancelEndsWithNoListWritten) {
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(messages, QStringList{kQuestion});
     EXPECT_FALSE(listsExist());
+}
+
+// The lists are laid out once the window is shown, from its outer size (frame included): a and b are the
+// width and height rounded to whole twips.
+TEST_F(FirstSearchTest, LaysOutItsListsFromItsOuterSize) {
+    answer = MessageBox::AnswerCancel;
+    frmSearch search;
+    QRect frame, client, list, dir, file;
+    auto seen = hookForTest(&MessageBox::setResponderForTesting, [&](const QString&, int) {
+        frame = search.frameGeometry();
+        client = search.geometry();
+        list = search.List1->geometry();
+        dir = search.Dir1->geometry();
+        file = search.File1->geometry();
+        return int(MessageBox::AnswerCancel);
+    });
+    search.exec();
+    ASSERT_NE(frame, client) << "no frame to tell the outer size from the inner";
+    const double W = Twips::fromPixels(frame.width()), H = Twips::fromPixels(frame.height());
+    const double a = double(std::llround(W)), b = double(std::llround(H));
+    const auto px = [](double twips) { return Twips::toPixels(twips); };
+    EXPECT_EQ(list, QRect(px(0.01 * a), px(0.01 * b), px(0.5 * a), px(0.8 * b)));
+    EXPECT_EQ(dir, QRect(px(0.55 * W), list.top(), px(0.4 * W), list.height()));
+    EXPECT_EQ(file, QRect(px(0.6 * W), px(0.4 * H), px(0.3 * W), px(0.5 * b)));
 }
 
 // Stop ends the walk and closes the window without writing, so the player asks again.
