@@ -249,7 +249,13 @@ void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
     // A click is a press and a release over the box: a user who presses and then slides off takes it back.
     event->accept();
     if (event->button() != Qt::LeftButton || !std::exchange(m_leftPressed, false)) return;
-    if (rect().contains(event->position().toPoint())) emit click();
+    // Over the box as the user sees it: a box larger than what holds it ends at the holder's edge.
+    QPoint at = event->position().toPoint();
+    for (const QWidget* w = this; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (!w->rect().contains(at)) return;
+        at = w->mapToParent(at);
+    }
+    emit click();
 }
 
 void PictureBox::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -290,6 +290,23 @@ TEST(PictureBox, ClicksOnTheLeftButtonsRelease) {
     }
 }
 
+// A stage larger than its window (laid out from the window's outer size) ends at the window's edge.
+TEST(PictureBox, AReleaseOutsideTheWindowIsNoClick) {
+    QWidget window;
+    window.resize(20, 20);
+    auto* stage = new PictureBox(&window);
+    stage->setGeometry(0, 0, 40, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy clicks(stage, &PictureBox::click);
+    QTest::mousePress(stage, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(stage, Qt::LeftButton, {}, QPoint(30, 30));
+    EXPECT_EQ(clicks.count(), 0);
+    QTest::mousePress(stage, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(stage, Qt::LeftButton, {}, QPoint(15, 15));
+    EXPECT_EQ(clicks.count(), 1);
+}
+
 namespace {
 
 // A picture whose left half is red and right half blue, saved in a format by its writer.
