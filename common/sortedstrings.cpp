@@ -133,6 +133,42 @@ struct Leaf : Node {
         sel = (sel & below) | ((sel & ~below) << 1);
     }
 
+    // Merges sorted texts in, each after equal items already here and in the order given; only when
+    // fits(n + m, bytes + added), added being their total length. Items before the first new one stay put.
+    void mergeIn(const QByteArrayView* s, int m, uint32_t added) {
+        if (m == 1) {
+            insertAt(upperBound(s[0]), s[0]);
+            return;
+        }
+        const uint32_t need = bytes + added;
+        if (need > cap) setCapacity((need + need / 8 + 31) & ~31u);
+        // From the back: what is written lands at or after where the items still to place end, so nothing
+        // is overwritten before it has moved.
+        uint16_t moved[LeafItems];
+        uint64_t movedSel = 0;
+        int k = n - 1, i = m - 1, out = n + m - 1;
+        uint32_t at = need;
+        while (i >= 0) {
+            if (k >= 0 && compareTexts(item(k), s[i]) > 0) {
+                const QByteArrayView v = item(k);
+                at -= uint32_t(v.size());
+                if (!v.isEmpty()) std::memmove(data + at, v.data(), size_t(v.size()));
+                if (selected(k)) movedSel |= uint64_t(1) << out;
+                --k;
+            } else {
+                at -= uint32_t(s[i].size());
+                if (!s[i].isEmpty()) std::memcpy(data + at, s[i].data(), size_t(s[i].size()));
+                --i;
+            }
+            moved[out--] = uint16_t(at);
+        }
+        for (int j = k + 1; j < n + m; ++j) start[j] = moved[j];
+        const uint64_t kept = k + 1 >= 64 ? ~uint64_t(0) : (uint64_t(1) << (k + 1)) - 1;
+        sel = (sel & kept) | movedSel;
+        n = uint16_t(n + m);
+        bytes = need;
+    }
+
     void eraseAt(int k) {
         const uint32_t b = start[k], e = end(k), len = e - b;
         // A leaf of empty items has no text buffer at all, and memmove must not see its null pointer.
@@ -172,8 +208,9 @@ struct Inner : Node {
     }
 
     // The last child whose key is <= s: inserting there puts s after all equal items.
-    int kidFor(QByteArrayView s) const {
-        int lo = 1, hi = n;
+    // from: a child known to come no later, to narrow the search.
+    int kidFor(QByteArrayView s, int from = 0) const {
+        int lo = std::max(1, from + 1), hi = n;
         while (lo < hi) {
             const int mid = (lo + hi) / 2;
             if (compareTexts(s, key(mid)) < 0)
@@ -319,18 +356,11 @@ std::vector<Piece> packInner(const std::vector<Entry>& e) {
     return out;
 }
 
-// Replaces children a .. a + m - 1 of in by the pieces. Key a stays: it still bounds the first piece.
-void replaceKids(Inner* in, int a, int m, std::vector<Piece>& pieces) {
-    std::vector<Entry> e;
-    e.reserve(in->n - m + pieces.size());
-    for (int j = 0; j < a; ++j) e.push_back({in->kid[j], in->count[j], in->sel[j], in->key(j)});
-    for (size_t p = 0; p < pieces.size(); ++p) {
-        const QByteArrayView key = p ? QByteArrayView(pieces[p].first) : in->key(a);
-        e.push_back({pieces[p].node, pieces[p].count, pieces[p].sel, key});
-    }
-    for (int j = a + m; j < in->n; ++j) e.push_back({in->kid[j], in->count[j], in->sel[j], in->key(j)});
+// Makes the entries the node's children, in place; at most InnerKids + 4 of them. The keys may point into
+// the node's own keys.
+void setKids(Inner* in, const std::vector<Entry>& e) {
     std::string keys;
-    keys.reserve(in->keyData.size() + pieces.size() * 48);
+    keys.reserve(in->keyData.size() + 64);
     uint32_t starts[InnerKids + 5];
     starts[0] = starts[1] = 0;
     for (size_t j = 1; j < e.size(); ++j) {
@@ -345,6 +375,40 @@ void replaceKids(Inner* in, int a, int m, std::vector<Piece>& pieces) {
     }
     std::copy(starts, starts + in->n + 1, in->keyStart);
     in->keyData.swap(keys);
+}
+
+// Replaces children a .. a + m - 1 of in by the pieces. Key a stays: it still bounds the first piece.
+void replaceKids(Inner* in, int a, int m, std::vector<Piece>& pieces) {
+    std::vector<Entry> e;
+    e.reserve(in->n - m + pieces.size());
+    for (int j = 0; j < a; ++j) e.push_back({in->kid[j], in->count[j], in->sel[j], in->key(j)});
+    for (size_t p = 0; p < pieces.size(); ++p) {
+        const QByteArrayView key = p ? QByteArrayView(pieces[p].first) : in->key(a);
+        e.push_back({pieces[p].node, pieces[p].count, pieces[p].sel, key});
+    }
+    for (int j = a + m; j < in->n; ++j) e.push_back({in->kid[j], in->count[j], in->sel[j], in->key(j)});
+    setKids(in, e);
+}
+
+// Inner nodes over the entries in even groups of at most BulkKids, so none is left short.
+std::vector<Piece> groupEntries(const std::vector<Entry>& e) {
+    const size_t groups = (e.size() + BulkKids - 1) / BulkKids;
+    std::vector<Piece> up;
+    up.reserve(groups);
+    size_t from = 0;
+    for (size_t g = 0; g < groups; ++g) {
+        const size_t to = e.size() * (g + 1) / groups;
+        up.push_back(innerFrom(e.data() + from, int(to - from)));
+        from = to;
+    }
+    return up;
+}
+
+std::vector<Piece> groupPieces(const std::vector<Piece>& level) {
+    std::vector<Entry> e;
+    e.reserve(level.size());
+    for (const Piece& p : level) e.push_back({p.node, p.count, p.sel, p.first});
+    return groupEntries(e);
 }
 
 void destroy(Node* node, int level) {
@@ -381,10 +445,9 @@ public:
         ++m_n;
     }
 
-    // Sets root, height and the totals.
-    void finish(Node*& root, int& height, qsizetype& count, qsizetype& selected) {
+    // The leaves made so far, in order; a short last leaf shares with the one before it.
+    std::vector<Piece> takeLeaves() {
         flush();
-        // A short last leaf shares with the one before it.
         if (m_pieces.size() >= 2) {
             auto* last = static_cast<Leaf*>(m_pieces.back().node);
             if (last->underfull()) {
@@ -399,32 +462,24 @@ public:
                 for (Piece& p : repacked) m_pieces.push_back(std::move(p));
             }
         }
+        return std::move(m_pieces);
+    }
+
+    // Sets root, height and the totals.
+    void finish(Node*& root, int& height, qsizetype& count, qsizetype& selected) {
+        std::vector<Piece> level = takeLeaves();
+        m_pieces.clear();
         count = selected = 0;
-        for (const Piece& p : m_pieces) {
+        for (const Piece& p : level) {
             count += p.count;
             selected += p.sel;
         }
         height = 0;
-        std::vector<Piece> level = std::move(m_pieces);
         while (level.size() > 1) {
-            const size_t groups = (level.size() + BulkKids - 1) / BulkKids;
-            std::vector<Piece> up;
-            up.reserve(groups);
-            size_t from = 0;
-            for (size_t g = 0; g < groups; ++g) {
-                // Even groups, so no node is left short.
-                const size_t to = level.size() * (g + 1) / groups;
-                std::vector<Entry> e;
-                for (size_t j = from; j < to; ++j)
-                    e.push_back({level[j].node, level[j].count, level[j].sel, level[j].first});
-                up.push_back(innerFrom(e.data(), int(e.size())));
-                from = to;
-            }
-            level = std::move(up);
+            level = groupPieces(level);
             ++height;
         }
         root = level.empty() ? nullptr : level[0].node;
-        m_pieces.clear();
     }
 
 private:
@@ -535,6 +590,111 @@ struct Core {
         root = innerFrom(e.data(), int(e.size())).node;
         ++height;
         return index;
+    }
+
+    // Adds sorted texts, equal ones in the order given, each after equal items already here: what one
+    // insert after another would give, in one pass down the tree that rewrites each leaf it reaches once.
+    void merge(const QByteArrayView* s, qsizetype m) {
+        if (m == 0) return;
+        if (!root) root = new Leaf;
+        std::vector<Piece> pieces;
+        const bool replaced = mergeInto(root, height, s, m, pieces);
+        total += m;
+        if (!replaced) return;
+        while (pieces.size() > 1) {
+            pieces = groupPieces(pieces);
+            ++height;
+        }
+        root = pieces[0].node;
+    }
+
+    // Merges s into the subtree. False when the node took them in place; true when it is gone and the
+    // pieces stand in for it, in order.
+    static bool mergeInto(Node* node, int level, const QByteArrayView* s, qsizetype m,
+                          std::vector<Piece>& out) {
+        if (level == 0) {
+            auto* leaf = static_cast<Leaf*>(node);
+            qsizetype added = 0;
+            for (qsizetype i = 0; i < m; ++i) added += s[i].size();
+            if (Leaf::fits(leaf->n + m, leaf->bytes + added)) {
+                leaf->prefetch();
+                leaf->mergeIn(s, int(m), uint32_t(added));
+                return false;
+            }
+            Builder b;
+            int k = 0;
+            for (qsizetype i = 0; i < m; ++i) {
+                for (; k < leaf->n && compareTexts(leaf->item(k), s[i]) <= 0; ++k)
+                    b.add(leaf->item(k), leaf->selected(k));
+                b.add(s[i], false);
+            }
+            for (; k < leaf->n; ++k) b.add(leaf->item(k), leaf->selected(k));
+            out = b.takeLeaves();
+            delete leaf;
+            return true;
+        }
+        auto* in = static_cast<Inner*>(node);
+        in->prefetch();
+        // Children that split, with what stands in for them.
+        std::vector<std::pair<int, std::vector<Piece>>> split;
+        int j = 0;
+        for (qsizetype from = 0; from < m;) {
+            j = in->kidFor(s[from], j);
+            // The texts for child j end at the first one not below the next child's key: found by
+            // galloping, as most runs are short deep down and long near the root.
+            qsizetype to = m;
+            if (j + 1 < in->n) {
+                const QByteArrayView next = in->key(j + 1);
+                qsizetype below = from, step = 1;
+                qsizetype probe = from + 1;
+                while (probe < m && compareTexts(s[probe], next) < 0) {
+                    below = probe;
+                    step *= 2;
+                    probe = below + step;
+                }
+                qsizetype lo = below + 1, hi = std::min(probe, m);
+                while (lo < hi) {
+                    const qsizetype mid = (lo + hi) / 2;
+                    if (compareTexts(s[mid], next) < 0)
+                        lo = mid + 1;
+                    else
+                        hi = mid;
+                }
+                to = lo;
+            }
+            std::vector<Piece> pieces;
+            if (mergeInto(in->kid[j], level - 1, s + from, to - from, pieces)) {
+                split.emplace_back(j, std::move(pieces));
+            } else {
+                in->count[j] += to - from;
+            }
+            from = to;
+        }
+        if (split.empty()) return false;
+        std::vector<Entry> e;
+        e.reserve(size_t(in->n) + split.size() * 2);
+        size_t next = 0;
+        for (int c = 0; c < in->n; ++c) {
+            if (next < split.size() && split[next].first == c) {
+                const std::vector<Piece>& pieces = split[next++].second;
+                for (size_t p = 0; p < pieces.size(); ++p) {
+                    // The child's key still bounds its first piece.
+                    const QByteArrayView key = p ? QByteArrayView(pieces[p].first) : in->key(c);
+                    e.push_back({pieces[p].node, pieces[p].count, pieces[p].sel, key});
+                }
+            } else {
+                e.push_back({in->kid[c], in->count[c], in->sel[c], in->key(c)});
+            }
+        }
+        if (e.size() <= size_t(InnerKids)) {
+            setKids(in, e);
+            return false;
+        }
+        e[0].key = {};
+        out = groupEntries(e);
+        // The first group's key is the one this node had in its parent; the parent keeps that itself.
+        delete in;
+        return true;
     }
 
     void removeAt(qsizetype i) {
@@ -764,6 +924,26 @@ void SortedStrings::insertAll(SortedStrings&& other) {
     }
     for (; !mine.atEnd(); mine.next()) b.add(mine.item(), mine.selected());
     for (; !theirs.atEnd(); theirs.next()) b.add(theirs.item(), false);
+    Core& t = *m_tree;
+    b.finish(t.root, t.height, t.total, t.selected);
+}
+
+void SortedStrings::insertSorted(std::span<const QByteArrayView> sorted) {
+    if (sorted.empty()) return;
+    if (!m_tree) m_tree = std::make_unique<Tree>();
+    if (!worthRebuilding(qsizetype(sorted.size()), count())) {
+        m_tree->merge(sorted.data(), qsizetype(sorted.size()));
+        return;
+    }
+    // Many against the list: one linear rebuild, as insertAll does.
+    LeafCursor mine(m_tree->takeLeaves());
+    Builder b;
+    for (const QByteArrayView s : sorted) {
+        for (; !mine.atEnd() && compareTexts(mine.item(), s) <= 0; mine.next())
+            b.add(mine.item(), mine.selected());
+        b.add(s, false);
+    }
+    for (; !mine.atEnd(); mine.next()) b.add(mine.item(), mine.selected());
     Core& t = *m_tree;
     b.finish(t.root, t.height, t.total, t.selected);
 }

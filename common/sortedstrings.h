@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <span>
 
 // The items of a sorted list box: a sorted multiset of texts, each with a selection flag.
 // Kept as UTF-8 in packed leaves of a counted B-tree, so a million entries cost little more than their text,
@@ -30,6 +31,9 @@ public:
     // Returns the index the new item got. New items are not selected.
     qsizetype insert(const QString& text);
     qsizetype insertUtf8(QByteArrayView utf8);
+    // Adds texts already in the list's order, equal ones in the order given, as insertUtf8 on each in turn
+    // would; one pass down the tree that rewrites each leaf it reaches once (linear when there are many).
+    void insertSorted(std::span<const QByteArrayView> sorted);
     // Adds every item of other (other is left empty); linear when other is large.
     void insertAll(SortedStrings&& other);
 

@@ -380,3 +380,111 @@ TEST(SortedStrings, EmptyTextsComeAndGo) {
 }
 
 }  // namespace
+
+// A sorted batch merged in lands where inserting its texts one by one would put them: after equal items
+// already there, in batch order, unselected, while the old items keep their selection.
+TEST(SortedStrings, InsertSortedMatchesOneByOneInserts) {
+    auto numbered = [](const char* stem, int from, int to, int step = 1) {
+        std::vector<std::string> t;
+        for (int i = from; i < to; i += step) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%s%05d", stem, i);
+            t.push_back(text);
+        }
+        return t;
+    };
+    auto concat = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    // Long texts that all fall between two neighbours of a large list: their leaf splits into dozens, and so
+    // does the inner node above it.
+    std::vector<std::string> crowd;
+    for (int i = 0; i < 600; ++i)
+        crowd.push_back("e10000" + std::string(300, char('a' + i % 26)) + std::to_string(i));
+    struct Case {
+        const char* name;
+        std::vector<std::string> old;
+        std::vector<std::string> batch;
+    };
+    const Case cases[] = {
+        {"empty store", {}, {"b", "a", "B", "a", "c"}},
+        {"empty batch", numbered("e", 0, 10), {}},
+        {"batch before", numbered("m", 0, 100), numbered("a", 0, 30)},
+        {"batch after", numbered("m", 0, 100), numbered("z", 0, 30)},
+        {"interleaved", numbered("e", 0, 200, 2), numbered("e", 1, 200, 2)},
+        {"duplicates of old and of each other", numbered("e", 0, 50),
+         concat(numbered("e", 0, 50, 7), numbered("e", 0, 50, 7))},
+        {"equal keys differing in case", {"abc", "ABC", "Abc"}, {"aBc", "ABC", "abc", "abc"}},
+        {"batch larger than a leaf", numbered("e", 0, 10), numbered("e", 0, 400)},
+        {"one text into a large list", numbered("e", 0, 5000), {"e02500x"}},
+        {"a few into each leaf of a large list", numbered("e", 0, 20000, 2), numbered("e", 1, 600, 2)},
+        {"repeats into a large list", numbered("e", 0, 10000),
+         concat(numbered("e", 0, 10000, 100), numbered("e", 0, 10000, 100))},
+        {"scattered into a large list", numbered("e", 0, 20000), numbered("e", 3, 20000, 331)},
+        {"crowding one leaf of a large list", numbered("e", 0, 20000), crowd},
+        {"empty texts", {"", "a"}, {"", "", "b"}},
+    };
+    // Old items inserted one by one leave full leaves behind; built in one batch, leaves have room.
+    for (const bool oldInOneBatch : {false, true})
+        for (const Case& c : cases) {
+            SortedStrings s;
+            Model m;
+            for (const std::string& t : c.old) {
+                if (!oldInOneBatch) s.insertUtf8(t);
+                m.insert(t);
+            }
+            if (oldInOneBatch) {
+                std::vector<QByteArrayView> old;
+                for (const auto& it : m.items) old.emplace_back(it.text);
+                s.insertSorted(old);
+            }
+            // Every third old item selected: equal texts show by their flags whether the old ones stayed
+            // first.
+            for (qsizetype i = 0; i < s.count(); i += 3) {
+                s.setSelected(i, true);
+                m.items[size_t(i)].selected = true;
+            }
+            std::vector<std::string> batch = c.batch;
+            std::stable_sort(batch.begin(), batch.end(), Model::less);
+            std::vector<QByteArrayView> views;
+            for (const std::string& t : batch) {
+                views.emplace_back(t);
+                m.insert(t);
+            }
+            s.insertSorted(views);
+            ASSERT_NO_FATAL_FAILURE(expectSame(s, m))
+                << c.name << (oldInOneBatch ? ", old in one batch" : "");
+            // Still a sound tree: removing and inserting afterwards agree with the model too.
+            for (qsizetype i = s.count() - 1; i >= 0; i -= 5) {
+                s.removeAt(i);
+                m.items.erase(m.items.begin() + i);
+            }
+            EXPECT_EQ(s.insert("e02500"), m.insert("e02500"))
+                << c.name << (oldInOneBatch ? ", old in one batch" : "");
+            ASSERT_NO_FATAL_FAILURE(expectSame(s, m))
+                << c.name << (oldInOneBatch ? ", old in one batch" : "");
+        }
+}
+
+// Batches of every size, texts long and short, repeats and case twins, merged into a growing list.
+TEST(SortedStrings, InsertSortedMatchesModelUnderRandomBatches) {
+    TextMaker maker(7);
+    SortedStrings s;
+    Model m;
+    for (const int size : {1, 2, 5, 64, 3, 300, 1, 17, 2000, 40, 1, 90, 7, 500, 2, 33}) {
+        std::vector<std::string> batch;
+        for (int i = 0; i < size; ++i) batch.push_back(maker.make());
+        std::stable_sort(batch.begin(), batch.end(), Model::less);
+        std::vector<QByteArrayView> views(batch.begin(), batch.end());
+        for (const std::string& t : batch) m.insert(t);
+        s.insertSorted(views);
+        ASSERT_NO_FATAL_FAILURE(expectSame(s, m)) << size;
+        for (int i = 0; i < 10 && s.count() > 0; ++i) {
+            const qsizetype at = maker.pick(int(s.count()));
+            const bool on = maker.pick(2) == 0;
+            s.setSelected(at, on);
+            m.items[size_t(at)].selected = on;
+        }
+    }
+}
