@@ -1,11 +1,13 @@
 #include "quorvel/frmquorvel.h"
 
 #include <QCloseEvent>
+#include <QShortcut>
 #include <QTimer>
 
 #include "platform/app.h"
 #include "platform/fixedwindow.h"
 #include "platform/fonts.h"
+#include "platform/frameaccessible.h"
 #include "platform/sound.h"
 #include "platform/twips.h"
 
@@ -40,6 +42,7 @@ private:
 
 frmQuorvel::frmQuorvel(QWidget* parent)
     : QWidget(parent, FixedWindow::flags()), m_chance(Chance::fromEntropy()) {
+    FrameAccessible::expose(this);
     App::setTitle(QStringLiteral("QUORVEL"));
     setFont(namedFont({QStringLiteral("MS Sans Serif")}, 7.8));
     setAutoFillBackground(true);
@@ -60,7 +63,10 @@ void frmQuorvel::createControls() {
     pictDest->setBackColor(0x0000FF00);  // pure green
     pictDest->setAutoRedraw(false);      // what is drawn on the stage goes at its next repaint
     pictDest->setFocusPolicy(Qt::StrongFocus);
+    pictDest->setStage(true);
+    pictDest->setAccessibleName(QStringLiteral("Stage"));
 
+    // Named for a screen reader by its picture ("Picture is  c:\..."), "No picture" before the first step.
     pic = new PictureBox(pictDest);
     pic->setBackColor(toBgr(palette().color(QPalette::Base)));
     pic->setAutoSize(true);
@@ -89,6 +95,9 @@ void frmQuorvel::createControls() {
     }
     btnLoop->setFlatLook(true);
     btnPlay->setFlatLook(true);
+    btnPlay->setToolTip(QStringLiteral("The next picture and sound (Right arrow, Page Down)"));
+    btnLast->setToolTip(QStringLiteral("One step back (Left arrow, Page Up)"));
+    btnLoop->setToolTip(QStringLiteral("Repeat the sound until pressed again (L)"));
 
     setTabOrder(pictDest, pic);
     setTabOrder(pic, btnPlay);
@@ -100,7 +109,23 @@ void frmQuorvel::createControls() {
     connect(btnLoop, &QPushButton::clicked, this, &frmQuorvel::btnLoop_Click);
     connect(pictDest, &PictureBox::click, this, &frmQuorvel::stage_Click);
     connect(pic, &PictureBox::click, this, &frmQuorvel::stage_Click);
+
+    // Keys for what the buttons do, whatever has the focus; Esc and Ctrl+Q close as the close box does.
+    const struct {
+        QKeySequence key;
+        void (frmQuorvel::*action)();
+    } keys[] = {
+        {Qt::Key_Right, &frmQuorvel::btnPlay_Click},    {Qt::Key_PageDown, &frmQuorvel::btnPlay_Click},
+        {Qt::Key_Left, &frmQuorvel::btnLast_Click},     {Qt::Key_PageUp, &frmQuorvel::btnLast_Click},
+        {Qt::Key_L, &frmQuorvel::btnLoop_Click},        {Qt::Key_Escape, &frmQuorvel::closeByKey},
+        {Qt::CTRL | Qt::Key_Q, &frmQuorvel::closeByKey}};
+    for (const auto& k : keys) {
+        auto* shortcut = new QShortcut(k.key, this, this, k.action, Qt::WindowShortcut);
+        shortcut->setAutoRepeat(k.action != &frmQuorvel::closeByKey);
+    }
 }
+
+void frmQuorvel::closeByKey() { close(); }
 
 void frmQuorvel::start() {
     PicturePos = 0;

@@ -69,6 +69,7 @@ private:
     void btnLast_Click();
     void btnLoop_Click();
     void stage_Click();
+    void closeByKey();
     void stepForward();
     void keepPositionsInOrders();
 

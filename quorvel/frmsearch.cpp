@@ -8,6 +8,7 @@
 #include "common/failure.h"
 #include "common/listentry.h"
 #include "platform/app.h"
+#include "platform/frameaccessible.h"
 #include "platform/listio.h"
 #include "platform/messagebox.h"
 #include "platform/pictureformat.h"
@@ -27,6 +28,7 @@ constexpr int kFrameTries = 100;
 frmSearch::frmSearch(QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint) {
     setWindowTitle(QStringLiteral("Quorvel picture file search"));
+    FrameAccessible::expose(this);
     setModal(true);
     Twips::setClientSize(this, 8256, 6900);
 
@@ -42,6 +44,9 @@ frmSearch::frmSearch(QWidget* parent)
           static_cast<QAbstractItemView*>(List1)}) {
         box->setFrameShape(QFrame::Box);  // the flat look
     }
+    Dir1->setAccessibleName(QStringLiteral("Folders"));
+    File1->setAccessibleName(QStringLiteral("Files"));
+    List1->setAccessibleName(QStringLiteral("List 1"));
     setTabOrder(Dir1, File1);
     setTabOrder(File1, List1);
     setTabOrder(List1, cmdStop);

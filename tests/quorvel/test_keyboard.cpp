@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QTest>
+
+#include "playerfixture.h"
+#include "quorvel/frmsearch.h"
+
+namespace {
+
+class PlayerKeyboardTest : public ::testing::Test, public PlayerFixture {};
+
+QAccessibleInterface* accessibleOf(QObject* object) { return QAccessible::queryAccessibleInterface(object); }
+
+}  // namespace
+
+// As a screen reader sees the player: a frame named by its caption, a stage, an image named by the picture
+// shown, the three buttons by their captions, and not the label that is never shown.
+TEST_F(PlayerKeyboardTest, AScreenReaderSeesAFrameAStageAndTheNamedPicture) {
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(m_box.file("red.bmp"), "BMP"));
+    writeLists("red.bmp@c:\\\r\n", "ding.wav@c:\\\r\n");
+    auto w = startPlayer();
+    QAccessibleInterface* window = accessibleOf(w.get());
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), "Quorvel - 1.0.6");
+
+    QAccessibleInterface* stage = accessibleOf(w->pictDest);
+    EXPECT_EQ(stage->role(), QAccessible::Canvas);
+    EXPECT_EQ(stage->text(QAccessible::Name), "Stage");
+    QStringList children;
+    for (int i = 0; i < stage->childCount(); ++i) children << stage->child(i)->text(QAccessible::Name);
+    EXPECT_EQ(children, (QStringList{"No picture", "Last Sound  <<<", "Loop Sound", "Play Next   >>>"}));
+    EXPECT_EQ(stage->indexOfChild(accessibleOf(w->btnPlay)), 3);
+    EXPECT_EQ(stage->indexOfChild(accessibleOf(w->lbl)), -1);
+
+    QAccessibleInterface* image = accessibleOf(w->pic);
+    EXPECT_EQ(image->role(), QAccessible::Graphic);
+    w->btnPlay->click();
+    EXPECT_EQ(image->text(QAccessible::Name), "Picture is  c:\\\\red.bmp");
+}
+
+// The keys do what the buttons do, whatever has the focus; Esc and Ctrl+Q close as the close box does.
+TEST_F(PlayerKeyboardTest, KeysStepLoopAndClose) {
+    writeLists("p0.bmp@c:\\\r\np1.bmp@c:\\\r\n", "s0.wav@c:\\\r\ns1.wav@c:\\\r\n");
+    auto w = startPlayer();
+    w->PictureOrder = {0, 1, 2};
+    w->SoundOrder = {0, 1, 2};
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    const struct {
+        QWidget* focus;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        qsizetype pos;
+        QString lastPlay;
+    } steps[] = {
+        {w->pictDest, Qt::Key_Right, {}, 1, "c:\\\\s0.wav 3"},
+        {w->btnLoop, Qt::Key_PageDown, {}, 2, "c:\\\\s1.wav 3"},
+        {w->pic, Qt::Key_Left, {}, 1, "c:\\\\s0.wav 3"},
+        {w->btnPlay, Qt::Key_Right, Qt::KeypadModifier, 2, "c:\\\\s1.wav 3"},
+        {w->btnLast, Qt::Key_PageUp, {}, 1, "c:\\\\s0.wav 3"},
+        {w->pictDest, Qt::Key_L, {}, 1, "c:\\\\s0.wav 9"},
+        {w->btnPlay, Qt::Key_L, {}, 1, "c:\\\\s0.wav 3"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(QKeySequence(s.key).toString().toStdString());
+        s.focus->setFocus();
+        QTest::keyClick(s.focus, Qt::Key(s.key), s.modifiers);
+        EXPECT_EQ(w->PicturePos, s.pos);
+        EXPECT_EQ(w->SoundPos, s.pos);
+        ASSERT_FALSE(plays.isEmpty());
+        EXPECT_EQ(plays.last(), s.lastPlay);
+    }
+    EXPECT_EQ(w->btnLoop->caption(), "Loop Sound");
+
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Escape, Qt::KeyboardModifiers{}},
+                                         std::pair{Qt::Key_Q, Qt::KeyboardModifiers{Qt::ControlModifier}}}) {
+        SCOPED_TRACE(key);
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        plays.clear();
+        const int endsBefore = ends;
+        QTest::keyClick(w->btnPlay, key, modifiers);
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(plays, QStringList{"C:\\goodbye.wav 3"});  // the farewell plays
+        EXPECT_EQ(ends, endsBefore + 1);
+    }
+}
+
+TEST_F(PlayerKeyboardTest, TheSearchWindowIsAFrameWithNamedBoxes) {
+    frmSearch search;
+    EXPECT_EQ(accessibleOf(&search)->role(), QAccessible::Window);
+    EXPECT_EQ(accessibleOf(&search)->text(QAccessible::Name), "Quorvel picture file search");
+    EXPECT_EQ(accessibleOf(search.Dir1)->text(QAccessible::Name), "Folders");
+    EXPECT_EQ(accessibleOf(search.List1)->text(QAccessible::Name), "List 1");
+    EXPECT_EQ(accessibleOf(search.cmdStop)->text(QAccessible::Name), "Stop");
+}
