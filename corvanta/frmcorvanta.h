@@ -13,13 +13,15 @@
 #include "platform/label.h"
 #include "platform/listbox.h"
 #include "platform/textbox.h"
+#include "version.h"
 
 // The list maker's main window: a file browser on the right, two entry lists on the left, and the search
 // that fills the first list from a folder tree.
 class frmCorvanta : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kMajor = 1, kMinor = 0, kRevision = 5;
+    static constexpr int kMajor = Version::kCorvantaMajor, kMinor = Version::kCorvantaMinor,
+                         kRevision = Version::kCorvantaRevision;
 
     explicit frmCorvanta(QWidget* parent = nullptr);
     ~frmCorvanta() override;

@@ -10,7 +10,10 @@ int main(int argc, char** argv) {
     if (const auto status = CommandLine::handle(
             argc, argv,
             {"corvanta", "Searches folders for picture and sound files and makes lists of them.",
-             frmCorvanta::kMajor, frmCorvanta::kMinor, frmCorvanta::kRevision}))
+             frmCorvanta::kMajor, frmCorvanta::kMinor, frmCorvanta::kRevision,
+             "It reads the list files (*.txt) loaded from its file box, and writes the list\n"
+             "saved with \"Save List 2 as..\", such as the player's c:\\pictures.txt and\n"
+             "c:\\sounds.txt."}))
         return *status;
     const auto app = WindowSystem::open(argc, argv, "corvanta");
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/corvanta.svg")));

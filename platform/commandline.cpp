@@ -67,10 +67,21 @@ std::string helpText(const Program& program) {
     text += program.command;
     text += " [OPTION]\n";
     text += program.summary;
-    text += "\nThe program takes no files or other arguments; everything is done in its window.\n\n";
+    text += "\nIt takes no file names or other arguments: everything is done in its window.\n\n";
+    if (!program.files.empty()) {
+        text += program.files;
+        text += "\n\n";
+    }
+    // The files are named as the programs name them, so the letters need saying where they lead.
+    text +=
+        "Paths are written with drive letters: c: is your home folder ($HOME), or\n"
+        "$DRIVE_C when set; z: is / (or $DRIVE_Z); d: to y: are $DRIVE_D ... $DRIVE_Y.\n\n";
     text += "  -h, --help     show this help and exit\n";
     text += "  -v, --version  show the version and exit\n\n";
     text += "Qt's standard options, such as -style NAME or -platform NAME, are also accepted.\n";
+    text += "More in the manual page: man ";
+    text += program.command;
+    text += '\n';
     return text;
 }
 

@@ -12,6 +12,7 @@ struct Program {
     std::string_view command;  // "corvanta": the name the user types, used in every message
     std::string_view summary;  // one line saying what the program does
     int major = 0, minor = 0, revision = 0;
+    std::string_view files;  // lines for --help saying which files the program reads and writes
 };
 
 // Reads the command line. Returns nothing when the program should go on and start its window; otherwise the

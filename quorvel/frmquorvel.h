@@ -9,13 +9,15 @@
 #include "platform/button.h"
 #include "platform/label.h"
 #include "platform/picturebox.h"
+#include "version.h"
 
 // The player's window: a stage the size of the screen, the picture box at its top-left corner and three
 // buttons near its bottom. Each step shows the next picture over a fresh colour and plays the next sound.
 class frmQuorvel : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kMajor = 1, kMinor = 0, kRevision = 6;
+    static constexpr int kMajor = Version::kQuorvelMajor, kMinor = Version::kQuorvelMinor,
+                         kRevision = Version::kQuorvelRevision;
     // What closing waits for the farewell at most: the window goes at once, the process once it has played.
     static constexpr int kFarewellMs = 10000;
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-const CommandLine::Program kProgram{"corvanta", "Makes lists of files.", 1, 0, 5};
+const CommandLine::Program kProgram{"corvanta", "Makes lists of files.", 1, 0, 5, {}};
 
 struct Outcome {
     std::optional<int> status;
@@ -76,6 +76,25 @@ TEST(CommandLine, AnswersOrRefusesEachCommandLine) {
         else
             EXPECT_NE(got.err.find(c.errHas), std::string::npos) << got.err;
     }
+}
+
+TEST(CommandLine, HelpSaysWhichFilesAndWhatTheDriveLettersAre) {
+    const CommandLine::Program withFiles{"quorvel", "Shows pictures.", 1, 0, 6, "It reads c:\\pictures.txt."};
+    std::ostringstream out, err;
+    const char* argv[] = {"quorvel", "--help", nullptr};
+    ASSERT_EQ(CommandLine::handle(2, argv, withFiles, out, err), 0);
+    const std::string help = out.str();
+    for (const char* part : {"Shows pictures.\n", "\nIt reads c:\\pictures.txt.\n\n",
+                             "c: is your home folder ($HOME), or\n$DRIVE_C when set", "z: is / (or $DRIVE_Z)",
+                             "$DRIVE_D ... $DRIVE_Y", "man quorvel\n"})
+        EXPECT_NE(help.find(part), std::string::npos) << part << " missing from:\n" << help;
+    // The lines fit a terminal of 80 columns.
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+
+    // Without files of its own, no empty paragraph stands in their place.
+    const Outcome plain = run({"--help"});
+    EXPECT_EQ(plain.out.find("\n\n\n"), std::string::npos) << plain.out;
 }
 
 TEST(CommandLine, RefusedArgumentIsShownSafely) {
