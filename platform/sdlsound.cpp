@@ -417,6 +417,12 @@ bool play(const QByteArray& linuxPath, int flags) {
     const Started started = ask(
         [=] {
             Started s;
+            // Nothing to stop and nothing to play (a farewell file that is not there): the device, which
+            // takes a sound server a while to open, stays closed.
+            if (state.device == Backend::Device::Untried && (flags & Sound::NoDefault) &&
+                !SoundFile(linuxPath).isOpen()) {
+                return s;
+            }
             const bool open = state.ensureOpen();
             deviceTried = true;
             if (!open) return s;
