@@ -13,11 +13,12 @@
 #include "platform/viewbatcher.h"
 
 namespace {
-// Adds go in a thousand at a time, as they come: each lot takes a millisecond or two, spread over the
-// search, where a whole batch's worth sorted in at once when the view catches up held the window for tens of
-// milliseconds in a million-entry list.
+// Adds go in a thousand at a time as they come (a thirty-second of the list once it is large): each lot takes
+// a millisecond or two, spread over the search, where a whole batch's worth sorted in at once when the view
+// catches up held the window for tens of milliseconds in a million-entry list.
 constexpr size_t kMaxWaiting = 1024;
 constexpr size_t kMaxWaitingBytes = 1 << 18;
+constexpr size_t kListPerLot = 32;
 
 // Floor division, for points above the first row.
 int rowsDown(int y, int rowHeight) { return y >= 0 ? y / rowHeight : -((-y + rowHeight - 1) / rowHeight); }
@@ -92,10 +93,18 @@ void ListBox::settle() const {
     std::stable_sort(m_waitingAt.begin(), m_waitingAt.end(), [&](const auto& a, const auto& b) {
         return SortedStrings::compare(text(a), text(b)) < 0;
     });
-    for (const auto& at : m_waitingAt) {
-        const qsizetype index = m_items.insertUtf8(text(at));
-        if (m_focused >= index) ++m_focused;
+    std::vector<QByteArrayView> sorted;
+    sorted.reserve(m_waitingAt.size());
+    for (const auto& at : m_waitingAt) sorted.push_back(text(at));
+    if (m_focused >= 0) {
+        // New items go after equal ones already here, so only those that sort before it move the focus.
+        const QByteArray focused = m_items.utf8At(m_focused);
+        const auto before = std::partition_point(sorted.begin(), sorted.end(), [&](QByteArrayView utf8) {
+            return SortedStrings::compare(utf8, focused) < 0;
+        });
+        m_focused += static_cast<int>(before - sorted.begin());
     }
+    m_items.insertSorted(sorted);
     m_waiting.clear();
     m_waitingAt.clear();
 }
@@ -133,7 +142,10 @@ void ListBox::addItem(const QString& text) {
     const size_t length = end - (m_waiting.data() + offset);
     m_waiting.resize(offset + length);
     m_waitingAt.emplace_back(uint32_t(offset), uint32_t(length));
-    if (m_waitingAt.size() >= kMaxWaiting || m_waiting.size() >= kMaxWaitingBytes) settle();
+    // A large list takes larger lots: each leaf of its tree a lot reaches is rewritten once, so a lot in
+    // proportion to the list keeps the cost per entry the same however long the list grows.
+    const size_t lot = std::max<size_t>(1, size_t(m_items.count()) / kListPerLot / kMaxWaiting);
+    if (m_waitingAt.size() >= kMaxWaiting * lot || m_waiting.size() >= kMaxWaitingBytes * lot) settle();
     changed();
 }
 

@@ -103,7 +103,8 @@ private:
     friend class ListBoxAccessible;
 
     // Items are kept settled for readers; a search adds hundreds of thousands, which wait here as UTF-8 and
-    // go in sorted, so each insert lands near the one before instead of at a random place in a large tree.
+    // are merged in sorted lots, each leaf of the tree a lot reaches rewritten once instead of once per
+    // entry.
     mutable SortedStrings m_items;
     mutable std::string m_waiting;
     mutable std::vector<std::pair<uint32_t, uint32_t>> m_waitingAt;  // offset, length in m_waiting
