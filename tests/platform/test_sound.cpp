@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 #include <QtEndian>
 #include <csignal>
@@ -225,6 +226,8 @@ TEST_F(SoundTest, UnplayableFilesGiveTheDefaultToneOrSilence) {
 
         for (const int flags : {int(Sound::NoDefault), Sound::Async | Sound::NoDefault}) {
             if (c.asyncPlays && (flags & Sound::Async)) continue;
+            // A play with nothing to play may leave the device closed, and the device's file as it was.
+            QFile::remove(QString::fromUtf8(s_output));
             EXPECT_FALSE(SoundBackend::play(c.path, flags)) << "flags " << flags;
             EXPECT_FALSE(SoundBackend::isPlaying());
             SoundBackend::shutdown();
