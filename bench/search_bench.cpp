@@ -9,14 +9,21 @@
 //                   so that a probe from outside can tell the search from the reference tools' turns
 //   --linger SECONDS  keep the window up and its event loop running this long after printing, so that a
 //                   tool from outside can still read it through the accessibility bus
+//   --busy N        N busy loops (processes of their own) run beside every run, a loaded machine
 // Maps c: to DIR, runs the real main window from "c:\", presses Search and stops the clock when the search
-// has ended and its last entry is in the view (published and painted). Each reference tool's output is
-// converted to the same entries (name@c:\folder) and sorted as the list sorts, inside its clock; off the
-// clock, count and order are checked against the list. A thread posts an event every millisecond during the
-// search; the delay until the window handles it is what a user feels, layout and painting included. The
-// accessibility bridge is on when run with --show, a session bus and QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1;
-// offscreen there is none.
+// has ended and its last entry is in the view (published and painted). Each reference tool runs in its
+// fastest form, a shell pipeline into sort ("bfs DIR ... | LC_ALL=C sort -f"), timed as a whole process tree:
+// wall from the fork to the pipeline's end with its output read, CPU as the user and system time of every
+// process in it (wait4). Off its clock, and shown beside it, the output is converted to the same entries
+// (name@c:\folder) and sorted as the list sorts; then count and order are checked against the list. A thread
+// posts an event every millisecond during the search; the delay until the window handles it is what a user
+// feels, layout and painting included. The accessibility bridge is on when run with --show, a session bus and
+// QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1; offscreen there is none.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QAccessible>
 #include <QApplication>
@@ -24,7 +31,6 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
-#include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
@@ -120,6 +126,7 @@ private:
 struct Run {
     qint64 ms = 0;
     qint64 cpuMs = 0;
+    qint64 convertMs = 0;  // a reference's output made into the list's entries, off its clock
     qint64 threadCpuMs = 0;
     long entries = 0;
     long firstDifference = -1;  // the first entry that differs from the list's, when checked
@@ -131,19 +138,56 @@ qint64 median(std::vector<qint64> v) {
     return v[v.size() / 2];
 }
 
-// Runs a tool, turns each path it lists into the entry the list maker makes of it (name@c:\folder) and sorts
-// them as the list does, all on the clock. The entries share one buffer, as the list box's waiting adds do,
-// so the reference pays no allocation per entry.
-Run runTool(const QString& program, const QStringList& args, const QByteArray& root,
-            const SortedStrings& list) {
-    const qint64 cpuBefore = childCpuMs() + cpuMs();
+// Quoted for sh, whatever the text holds.
+QByteArray shellQuoted(const QString& text) { return "'" + text.toLocal8Bit().replace("'", "'\\''") + "'"; }
+
+qint64 msOf(const timeval& t) { return qint64(t.tv_sec) * 1000 + t.tv_usec / 1000; }
+
+// Runs a shell pipeline and reads all it prints; wall time from the fork until it has ended, CPU time of all
+// its processes (sh waits for each process of its pipeline, so wait4 reports them all with it).
+QByteArray runPipeline(const QByteArray& command, Run& run) {
     QElapsedTimer clock;
     clock.start();
-    QProcess tool;
-    tool.setStandardErrorFile(QProcess::nullDevice());
-    tool.start(program, args);
-    tool.waitForFinished(-1);
-    const QByteArray out = tool.readAllStandardOutput();
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, STDERR_FILENO);
+        execl("/bin/sh", "sh", "-c", command.constData(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    QByteArray text;
+    const qint64 childrenBefore = childCpuMs();
+    if (pid > 0) {
+        std::vector<char> buffer(1 << 20);
+        for (;;) {
+            const ssize_t got = read(out[0], buffer.data(), buffer.size());
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            text.append(buffer.data(), got);
+        }
+        int status = 0;
+        rusage usage{};
+        while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+        }
+        // The same figure both ways, unless some process of the tree was not waited for.
+        run.cpuMs = std::max(msOf(usage.ru_utime) + msOf(usage.ru_stime), childCpuMs() - childrenBefore);
+    }
+    close(out[0]);
+    run.ms = clock.elapsed();
+    return text;
+}
+
+// Runs a tool's pipeline, then, off its clock, turns each path it listed into the entry the list maker makes
+// of it (name@c:\folder) and sorts them as the list does, and checks them against the list.
+Run runTool(const QByteArray& command, const QByteArray& root, const SortedStrings& list) {
+    Run run;
+    const QByteArray out = runPipeline(command, run);
+    QElapsedTimer clock;
+    clock.start();
     std::string text;
     text.reserve(size_t(out.size()) + size_t(out.count('\n')) * 4);
     std::vector<std::pair<uint32_t, uint32_t>> at;  // offset, length in text
@@ -169,9 +213,7 @@ Run runTool(const QString& program, const QStringList& args, const QByteArray& r
     std::stable_sort(at.begin(), at.end(), [&](const auto& a, const auto& b) {
         return SortedStrings::compare(view(a), view(b)) < 0;
     });
-    Run run;
-    run.ms = clock.elapsed();
-    run.cpuMs = childCpuMs() + cpuMs() - cpuBefore;
+    run.convertMs = clock.elapsed();
     run.entries = long(at.size());
     // Off the clock: the same texts in the same order as the list?
     long i = 0;
@@ -186,8 +228,7 @@ Run runTool(const QString& program, const QStringList& args, const QByteArray& r
 
 struct Tool {
     QString name;
-    QString program;
-    QStringList args;
+    QByteArray command;
     std::vector<Run> runs;
 };
 
@@ -205,24 +246,54 @@ QStringList findArgs(const QString& dir, const QStringList& patterns) {
     return args;
 }
 
+// Each tool as its users run it for a sorted list: a pipeline into sort, byte order, case folded.
+QByteArray pipeline(const QString& program, const QStringList& args) {
+    QByteArray command = shellQuoted(QStandardPaths::findExecutable(program));
+    for (const QString& arg : args) command += ' ' + shellQuoted(arg);
+    return command + " | LC_ALL=C sort -f";
+}
+
 std::vector<Tool> referenceTools(const QString& dir, const QString& pattern) {
     QStringList patterns;
     for (const QString& part : pattern.split(';', Qt::SkipEmptyParts)) patterns << part.trimmed();
     std::vector<Tool> tools;
     if (!QStandardPaths::findExecutable("find").isEmpty())
-        tools.push_back({"find", "find", findArgs(dir, patterns), {}});
+        tools.push_back({"find", pipeline("find", findArgs(dir, patterns)), {}});
     if (!QStandardPaths::findExecutable("bfs").isEmpty())
-        tools.push_back({"bfs", "bfs", findArgs(dir, patterns), {}});
+        tools.push_back({"bfs", pipeline("bfs", findArgs(dir, patterns)), {}});
+    else
+        std::fprintf(stderr, "search_bench: no bfs (apt-get install bfs)\n");
+    bool fdFound = false;
     for (const QString fd : {"fd", "fdfind"}) {
         if (QStandardPaths::findExecutable(fd).isEmpty()) continue;
         // fd skips hidden entries itself; --no-ignore so that no ignore file hides anything.
         const QString glob = patterns.size() == 1 ? patterns[0] : "{" + patterns.join(',') + "}";
         const QStringList common{"--glob", "--ignore-case", "--no-ignore", "--type", "f", glob, dir};
-        tools.push_back({"fd", fd, common, {}});
-        tools.push_back({"fd -j1", fd, QStringList{"-j1"} + common, {}});
+        tools.push_back({"fd", pipeline(fd, common), {}});
+        tools.push_back({"fd -j1", pipeline(fd, QStringList{"-j1"} + common), {}});
+        fdFound = true;
         break;
     }
+    if (!fdFound) std::fprintf(stderr, "search_bench: no fd (apt-get install fd-find)\n");
     return tools;
+}
+
+// Processes that spin until killed: a machine with that many cores busy elsewhere.
+std::vector<pid_t> startBusyLoops(int n) {
+    std::vector<pid_t> pids;
+    for (int i = 0; i < n; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            for (;;) __asm__ volatile("" ::: "memory");
+        }
+        if (pid > 0) pids.push_back(pid);
+    }
+    return pids;
+}
+
+void stopBusyLoops(const std::vector<pid_t>& pids) {
+    for (const pid_t pid : pids) kill(pid, SIGKILL);
+    for (const pid_t pid : pids) waitpid(pid, nullptr, 0);
 }
 
 void printDelays(const char* what, std::vector<qint64> us) {
@@ -243,7 +314,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: search_bench DIR PATTERN [--dump FILE] [--show] [--read-back] [--no-tools] "
                      "[--no-read-ahead] [--runs N]\n"
-                     "       [--phases FILE] [--linger SECONDS]\n");
+                     "       [--phases FILE] [--linger SECONDS] [--busy N]\n");
         return 2;
     }
     const QByteArray dir = argv[1];
@@ -252,6 +323,7 @@ int main(int argc, char** argv) {
     bool show = false, readBack = false, withTools = true;
     int runs = 3;
     int lingerS = 0;
+    int busy = 0;
     for (int i = 3; i < argc; ++i) {
         const QByteArray arg = argv[i];
         if (arg == "--dump" && i + 1 < argc) {
@@ -268,6 +340,8 @@ int main(int argc, char** argv) {
             phasesPath = QString::fromLocal8Bit(argv[++i]);
         } else if (arg == "--linger" && i + 1 < argc) {
             lingerS = std::max(0, std::atoi(argv[++i]));
+        } else if (arg == "--busy" && i + 1 < argc) {
+            busy = std::max(0, std::atoi(argv[++i]));
         } else if (arg == "--runs" && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
         } else {
@@ -315,6 +389,7 @@ int main(int argc, char** argv) {
     long fullKiB = 0;
     qint64 publishes = 0, rowsPainted = 0, longestPublishUs = 0, longestOversleepNs = 0;
     Probe probe;
+    const std::vector<pid_t> busyLoops = startBusyLoops(busy);
     for (int run = 0; run < runs; ++run) {
         // Both boxes back at the top: a second search would otherwise start from where the first ended.
         window.Dir1->setPath("c:\\");
@@ -351,9 +426,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (run == 0) fullKiB = residentKiB();
-        for (Tool& tool : tools)
-            tool.runs.push_back(runTool(tool.program, tool.args, dir, window.List1->items()));
+        for (Tool& tool : tools) tool.runs.push_back(runTool(tool.command, dir, window.List1->items()));
     }
+
+    stopBusyLoops(busyLoops);
 
     if (!phasesPath.isEmpty()) {
         QFile out(phasesPath);
@@ -387,13 +463,15 @@ int main(int argc, char** argv) {
     };
     auto list = [](const std::vector<Run>& r) {
         std::string s;
-        for (const Run& x : r) s += (s.empty() ? "" : ", ") + std::to_string(x.ms);
+        for (const Run& x : r)
+            s += (s.empty() ? "" : ", ") + std::to_string(x.ms) + "/" + std::to_string(x.cpuMs);
         return s;
     };
     const qint64 searchMs = ms(searches, &Run::ms);
-    std::printf("tree               %s, pattern %s, %s, %d runs alternating, medians\n", dir.constData(),
-                qPrintable(pattern), show ? "on the display" : "offscreen 1920x1080", runs);
-    std::printf("%-18s %8s %8s %9s  %s\n", "", "wall ms", "cpu ms", "entries", "runs (wall ms)");
+    std::printf("tree               %s, pattern %s, %s, %d runs alternating, medians, %d busy loops beside\n",
+                dir.constData(), qPrintable(pattern), show ? "on the display" : "offscreen 1920x1080", runs,
+                busy);
+    std::printf("%-18s %8s %8s %9s  %s\n", "", "wall ms", "cpu ms", "entries", "runs (wall/cpu ms)");
     std::printf("%-18s %8lld %8lld %9ld  %s\n", "search", (long long)searchMs,
                 (long long)ms(searches, &Run::cpuMs), searches.back().entries, list(searches).c_str());
     std::printf("%-18s %8s %8lld\n", "  window's thread", "", (long long)ms(searches, &Run::threadCpuMs));
@@ -401,19 +479,28 @@ int main(int argc, char** argv) {
     for (const Tool& tool : tools) {
         const long entries = tool.runs.back().entries;
         countsAgree = countsAgree && entries == searches.back().entries;
-        std::printf("%-18s %8lld %8lld %9ld  %s%s\n", qPrintable(tool.name + " + sort"),
+        std::printf("%-18s %8lld %8lld %9ld  %s%s\n", qPrintable(tool.name + " | sort"),
                     (long long)ms(tool.runs, &Run::ms), (long long)ms(tool.runs, &Run::cpuMs), entries,
                     list(tool.runs).c_str(), entries == searches.back().entries ? "" : "  COUNT DIFFERS");
+        std::printf("%-18s %8lld ms to make its output the list's entries, off its clock\n", "  + conversion",
+                    (long long)ms(tool.runs, &Run::convertMs));
         if (tool.runs.back().firstDifference >= 0) {
             std::printf("%-18s differs from the list from entry %ld on\n", "",
                         tool.runs.back().firstDifference);
             countsAgree = false;
         }
     }
+    // Each run's search against the same run's tool, the median of those ratios.
+    auto ratio = [&](const Tool& tool, qint64 Run::*field) {
+        std::vector<double> r;
+        for (size_t i = 0; i < tool.runs.size() && i < searches.size(); ++i)
+            if (tool.runs[i].*field > 0)
+                r.push_back(double(searches[i].*field) / double(tool.runs[i].*field));
+        return r.empty() ? 0.0 : median(r);
+    };
     for (const Tool& tool : tools) {
-        const qint64 ref = ms(tool.runs, &Run::ms);
-        std::printf("ratio to %-9s %8.2f\n", qPrintable(tool.name),
-                    ref > 0 ? double(searchMs) / double(ref) : 0.0);
+        std::printf("ratio to %-9s %8.2f %8.2f  (wall, cpu)\n", qPrintable(tool.name), ratio(tool, &Run::ms),
+                    ratio(tool, &Run::cpuMs));
     }
     printDelays("responsiveness", probeDelays);
     std::printf("%-18s the probe thread itself woke up to %.1f ms late (the machine's share of the delays)\n",
