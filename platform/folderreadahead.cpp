@@ -27,6 +27,16 @@ inline void cpuRelax() {
 #endif
 }
 
+// Takes the lock, spinning a little first: the walk and the thread each hold it for a few instructions per
+// folder, so a wait is short, and sleeping in the kernel for it would cost a system call or two per folder.
+void lockSoon(std::unique_lock<std::mutex>& lock) {
+    for (int i = 0; i < 256; ++i) {
+        if (lock.try_lock()) return;
+        cpuRelax();
+    }
+    lock.lock();
+}
+
 FolderReadAhead::Stats& lastStatsStore() {
     static FolderReadAhead::Stats stats;
     return stats;
@@ -92,7 +102,8 @@ void FolderReadAhead::dropFront() {
 }
 
 std::shared_ptr<const FolderListing> FolderReadAhead::take(const QByteArray& linuxPath) {
-    std::unique_lock lock(m_mutex);
+    std::unique_lock lock(m_mutex, std::defer_lock);
+    lockSoon(lock);
     m_walkAt = linuxPath;
     bool spun = false;
     for (;;) {
@@ -114,7 +125,7 @@ std::shared_ptr<const FolderListing> FolderReadAhead::take(const QByteArray& lin
                    std::chrono::steady_clock::now() < until) {
                 for (int i = 0; i < 16; ++i) cpuRelax();
             }
-            lock.lock();
+            lockSoon(lock);
             spun = true;
             continue;
         } else {
@@ -155,7 +166,8 @@ void FolderReadAhead::run() {
     if (auto root = FolderReader::readWithin(-1, {}, m_root, &fd))
         pushSubfolders(m_root, *root, keepOpen(fd));
 
-    std::unique_lock lock(m_mutex);
+    std::unique_lock lock(m_mutex, std::defer_lock);
+    lockSoon(lock);
     for (;;) {
         while (!m_stop && isFull()) {
             m_workerWaiting = m_idle = true;
@@ -186,7 +198,7 @@ void FolderReadAhead::run() {
         next.parent.reset();
         if (listing) pushSubfolders(next.path, *listing, keepOpen(fd));
 
-        lock.lock();
+        lockSoon(lock);
         m_reading.clear();
         if (listing && (m_walkAt.isEmpty() || !FolderReader::comesBefore(next.path, m_walkAt))) {
             m_readyNames += listing->folders.size() + listing->files.size();
