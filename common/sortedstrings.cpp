@@ -931,11 +931,13 @@ void SortedStrings::insertAll(SortedStrings&& other) {
 void SortedStrings::insertSorted(std::span<const QByteArrayView> sorted) {
     if (sorted.empty()) return;
     if (!m_tree) m_tree = std::make_unique<Tree>();
-    if (!worthRebuilding(qsizetype(sorted.size()), count())) {
+    // Merging rewrites only the leaves the texts go to, in place; a rebuild copies every leaf, which pays
+    // only when there are more texts than items.
+    if (qsizetype(sorted.size()) < count()) {
         m_tree->merge(sorted.data(), qsizetype(sorted.size()));
         return;
     }
-    // Many against the list: one linear rebuild, as insertAll does.
+    // More than the list holds: one linear rebuild, as insertAll does.
     LeafCursor mine(m_tree->takeLeaves());
     Builder b;
     for (const QByteArrayView s : sorted) {

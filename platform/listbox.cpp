@@ -13,12 +13,12 @@
 #include "platform/viewbatcher.h"
 
 namespace {
-// Adds go in a thousand at a time as they come (a thirty-second of the list once it is large): each lot takes
+// Adds go in a thousand at a time as they come (a sixteenth of the list once it is large): each lot takes
 // a millisecond or two, spread over the search, where a whole batch's worth sorted in at once when the view
 // catches up held the window for tens of milliseconds in a million-entry list.
 constexpr size_t kMaxWaiting = 1024;
 constexpr size_t kMaxWaitingBytes = 1 << 18;
-constexpr size_t kListPerLot = 32;
+constexpr size_t kListPerLot = 16;
 
 // Floor division, for points above the first row.
 int rowsDown(int y, int rowHeight) { return y >= 0 ? y / rowHeight : -((-y + rowHeight - 1) / rowHeight); }
