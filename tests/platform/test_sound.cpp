@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -274,6 +275,48 @@ TEST_F(SoundTest, SoundsThatMightNeverEndAreRefusedByContent) {
             [&] {
                 if (SoundBackend::play(sound, Sound::Async | Sound::Loop)) return 1;
                 QThread::msleep(300);
+                SoundBackend::stop();
+                if (!SoundBackend::play(ding, Sound::Async | Sound::NoDefault)) return 2;
+                SoundBackend::shutdown();
+                return 0;
+            },
+            20);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+}
+
+// Broken files of the formats that do play, looped: each plays what it holds or nothing, but never spins the
+// audio thread (a decoder that returns no samples and is asked again at once) and never holds a call.
+TEST_F(SoundTest, BrokenSongsLoopedNeitherSpinNorHold) {
+    const QByteArray ogg = makeSound(SoundFile::Vorbis, 300), flac = makeSound(SoundFile::Flac, 300);
+    QByteArray noise(5000, '\0');
+    for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 13) % 251);
+    const QByteArray cases[] = {
+        file("ogg-headers-only.ogg", ogg.left(58)),
+        file("ogg-then-noise.ogg", ogg.left(200) + noise),
+        file("ogg-cut.ogg", ogg.left(ogg.size() / 3)),
+        file("flac-then-noise.flac", "fLaC" + noise),
+        file("flac-headers-only.flac", flac.left(42)),
+        file("flac-cut.flac", flac.left(flac.size() / 3)),
+        file("id3-then-noise.mp3", QByteArray("ID3\x03\0\0\0\0\0\x10", 10) + noise),
+        file("id3-claims-everything.mp3",
+             QByteArray("ID3\x03\0\0\x7f\x7f\x7f\x7f", 10) + QByteArray(100, '\0')),
+        file("frame-then-zeros.mp3", QByteArray("\xff\xfb\x90\0", 4) + QByteArray(5000, '\0')),
+        file("frame-alone.mp3", QByteArray("\xff\xfb\x90\0", 4)),
+    };
+    const QByteArray ding = file("ding.wav", makeWav(100));
+    for (const QByteArray& sound : cases) {
+        SCOPED_TRACE(sound.toStdString());
+        const int status = statusOfChild(
+            [&] {
+                SoundBackend::play(sound, Sound::Async | Sound::Loop);
+                QElapsedTimer wall;
+                wall.start();
+                const std::clock_t cpuBefore = std::clock();
+                QThread::msleep(600);
+                // A spinning audio thread takes a whole core; playing a sound takes a few per cent of one.
+                const double cpuMs = double(std::clock() - cpuBefore) * 1000 / CLOCKS_PER_SEC;
+                if (cpuMs > 0.5 * double(wall.elapsed())) return 3;
                 SoundBackend::stop();
                 if (!SoundBackend::play(ding, Sound::Async | Sound::NoDefault)) return 2;
                 SoundBackend::shutdown();
