@@ -1,10 +1,15 @@
 #!/bin/sh
-# Installs a build into a scratch folder and checks what a desktop needs there: both programs, answering
-# --version with no display; their icons; menu entries and metainfo that the validators accept and that name
-# installed files.  Usage: check-install.sh BUILD_DIR SCRATCH_DIR
+# Installs a build into a scratch folder and checks what a desktop and a distribution need there: both
+# programs, answering --version with the versions set in CMake and --help with no display; their icons; menu
+# entries and metainfo that the validators accept and that name installed files; manual pages that render
+# without a warning; the copyright file and changelog.
+# Usage: check-install.sh BUILD_DIR SCRATCH_DIR PACKAGE CORVANTA_VERSION QUORVEL_VERSION
 set -u
 BUILD="${1:?build folder}"
 SCRATCH="${2:?scratch folder}"
+PACKAGE="${3:?package name}"
+CORVANTA_VERSION="${4:?corvanta version}"
+QUORVEL_VERSION="${5:?quorvel version}"
 PREFIX=/usr
 ROOT="$SCRATCH$PREFIX"
 
@@ -32,14 +37,38 @@ check_program() {  # name version
     out=$(headless "$bin" --version) ||
         fail "$1 --version failed"
     [ "$out" = "$1 $2" ] || fail "$1 --version said '$out', expected '$1 $2'"
-    headless "$bin" --help | grep -q "^Usage: $1" ||
-        fail "$1 --help gave no usage"
+    help=$(headless "$bin" --help)
+    printf '%s\n' "$help" | grep -q "^Usage: $1" || fail "$1 --help gave no usage"
+    # The files are named by drive letter, so the help must say where c: leads.
+    printf '%s\n' "$help" | grep -q 'c: is your home folder' || fail "$1 --help does not say what c: is"
     headless "$bin" --no-such-option >/dev/null 2>&1
     status=$?
     [ "$status" -eq 2 ] || fail "$1 --no-such-option exited $status, expected 2"
 }
-check_program corvanta 1.0.5
-check_program quorvel 1.0.6
+check_program corvanta "$CORVANTA_VERSION"
+check_program quorvel "$QUORVEL_VERSION"
+
+for page in corvanta quorvel; do
+    man="$ROOT/share/man/man1/$page.1.gz"
+    if ! gzip -t "$man" 2>/dev/null; then
+        fail "$man is not installed as a gzip file"
+        continue
+    fi
+    gzip -dc "$man" | grep -q "^\.TH $(echo "$page" | tr a-z A-Z) 1 " || fail "$man is not a manual page"
+    # man warns of what groff would lay out badly; checked where man-db is installed.
+    if command -v man >/dev/null; then
+        warnings=$(MANWIDTH=80 man --warnings -l "$man" 2>&1 >/dev/null)
+        [ -z "$warnings" ] || fail "$man renders with warnings: $warnings"
+    fi
+done
+
+doc="$ROOT/share/doc/$PACKAGE"
+head -n 1 "$doc/copyright" 2>/dev/null |
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "$doc/copyright is missing or not in the machine-readable form"
+grep -q '^License: MIT$' "$doc/copyright" 2>/dev/null || fail "$doc/copyright does not name the MIT licence"
+gzip -dc "$doc/changelog.gz" 2>/dev/null | head -n 1 | grep -q "^$PACKAGE (" ||
+    fail "$doc/changelog.gz is missing or not a changelog of $PACKAGE"
 
 for id in io.github.corvanta.corvanta io.github.corvanta.quorvel; do
     entry="$ROOT/share/applications/$id.desktop"
@@ -59,6 +88,13 @@ for id in io.github.corvanta.corvanta io.github.corvanta.quorvel; do
         appstreamcli validate --no-net "$meta" || fail "$meta is not valid AppStream metainfo"
         grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$meta" ||
             fail "$meta does not launch $id.desktop"
+        case $id in
+            *.corvanta) version=$CORVANTA_VERSION ;;
+            *) version=$QUORVEL_VERSION ;;
+        esac
+        grep -q "<release version=\"$version\" date=\"[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]\"/>" "$meta" ||
+            fail "$meta does not name release $version with its date"
+        grep -q "<project_license>MIT</project_license>" "$meta" || fail "$meta does not name the MIT licence"
     else
         fail "$meta is not installed"
     fi
