@@ -1,6 +1,8 @@
 // The list box's way of taking a search's entries, alone: entries arrive in walk order, wait, and go into the
-// sorted store a batch at a time. Reports the cost per 100,000 entries as the list grows, for each way of
-// putting a batch in: listmerge_bench [N]   (default 1000000)
+// sorted store a lot at a time. Reports the cost per 100,000 entries as the list grows, for each way of
+// putting a lot in: 1,024 inserted one by one (as the list box did), 1,024 merged, lots of a sixteenth (the
+// list box's now), an eighth and a thirty-second of the list merged, and the sorting of 1,024 alone.
+// Usage: listmerge_bench [N]   (default 1000000)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -49,8 +51,10 @@ int main(int argc, char** argv) {
         bool merge;
         long batchPerMillion;  // 0: a fixed 1,024
     };
-    for (const Way way : {Way{"sort 1024, insert one by one", false, 0}, Way{"sort 1024, merge", true, 0},
-                          Way{"sort, merge a sixteenth", true, 62500}, Way{"sort, merge an eighth", true, 125000}, Way{"sort, merge a 32nd", true, 31250}, Way{"sort 1024 only", true, -1}}) {
+    for (const Way way :
+         {Way{"sort 1024, insert one by one", false, 0}, Way{"sort 1024, merge", true, 0},
+          Way{"sort, merge a sixteenth", true, 62500}, Way{"sort, merge an eighth", true, 125000},
+          Way{"sort, merge a 32nd", true, 31250}, Way{"sort 1024 alone", true, -1}}) {
         SortedStrings s;
         std::printf("%s\n  ms per 100k entries:", way.name);
         auto t = std::chrono::steady_clock::now();

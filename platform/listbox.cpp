@@ -84,15 +84,40 @@ ListBox::~ListBox() {
     if (m_accessible) m_accessible->m_box = nullptr;
 }
 
+bool ListBox::waitingLess(const std::pair<uint32_t, uint32_t>& a,
+                          const std::pair<uint32_t, uint32_t>& b) const {
+    return SortedStrings::compare(QByteArrayView(m_waiting.data() + a.first, a.second),
+                                  QByteArrayView(m_waiting.data() + b.first, b.second)) < 0;
+}
+
+void ListBox::sortWaiting(bool all) const {
+    const auto less = [this](const auto& a, const auto& b) { return waitingLess(a, b); };
+    const size_t sortedEnd = m_waitingRuns.empty() ? 0 : m_waitingRuns.back();
+    if (sortedEnd < m_waitingAt.size()) {
+        // Stable, so equal texts keep their arrival order, as one-by-one adds would have.
+        std::stable_sort(m_waitingAt.begin() + qsizetype(sortedEnd), m_waitingAt.end(), less);
+        m_waitingRuns.push_back(m_waitingAt.size());
+    }
+    // A run merges with the one before once it is as long, so a lot is sorted bit by bit while it gathers;
+    // the earlier run goes first among equals.
+    while (m_waitingRuns.size() >= 2) {
+        const size_t end = m_waitingRuns.back();
+        const size_t mid = m_waitingRuns[m_waitingRuns.size() - 2];
+        const size_t start = m_waitingRuns.size() >= 3 ? m_waitingRuns[m_waitingRuns.size() - 3] : 0;
+        if (!all && mid - start > end - mid) break;
+        std::inplace_merge(m_waitingAt.begin() + qsizetype(start), m_waitingAt.begin() + qsizetype(mid),
+                           m_waitingAt.begin() + qsizetype(end), less);
+        m_waitingRuns.pop_back();
+        m_waitingRuns.back() = end;
+    }
+}
+
 void ListBox::settle() const {
     if (m_waitingAt.empty()) return;
     auto text = [this](const std::pair<uint32_t, uint32_t>& at) {
         return QByteArrayView(m_waiting.data() + at.first, at.second);
     };
-    // Stable, so equal texts keep their arrival order, as one-by-one adds would have.
-    std::stable_sort(m_waitingAt.begin(), m_waitingAt.end(), [&](const auto& a, const auto& b) {
-        return SortedStrings::compare(text(a), text(b)) < 0;
-    });
+    sortWaiting(true);
     std::vector<QByteArrayView> sorted;
     sorted.reserve(m_waitingAt.size());
     for (const auto& at : m_waitingAt) sorted.push_back(text(at));
@@ -107,6 +132,7 @@ void ListBox::settle() const {
     m_items.insertSorted(sorted);
     m_waiting.clear();
     m_waitingAt.clear();
+    m_waitingRuns.clear();
 }
 
 int ListBox::count() const {
@@ -145,7 +171,11 @@ void ListBox::addItem(const QString& text) {
     // A large list takes larger lots: each leaf of its tree a lot reaches is rewritten once, so a lot in
     // proportion to the list keeps the cost per entry the same however long the list grows.
     const size_t lot = std::max<size_t>(1, size_t(m_items.count()) / kListPerLot / kMaxWaiting);
-    if (m_waitingAt.size() >= kMaxWaiting * lot || m_waiting.size() >= kMaxWaitingBytes * lot) settle();
+    if (m_waitingAt.size() >= kMaxWaiting * lot || m_waiting.size() >= kMaxWaitingBytes * lot) {
+        settle();
+    } else if (m_waitingAt.size() - (m_waitingRuns.empty() ? 0 : m_waitingRuns.back()) >= kMaxWaiting) {
+        sortWaiting(false);
+    }
     changed();
 }
 
@@ -163,6 +193,7 @@ void ListBox::removeItem(int i) {
 void ListBox::clear() {
     m_waiting.clear();
     m_waitingAt.clear();
+    m_waitingRuns.clear();
     m_items.clear();
     m_focused = -1;
     m_contentWidth = 0;

@@ -94,6 +94,9 @@ protected:
 private:
     // Adds waiting in arrival order go into the sorted items, in sorted order; every reader calls this first.
     void settle() const;
+    // Sorts the adds not sorted yet into a run and merges runs of similar length; all: into one.
+    void sortWaiting(bool all) const;
+    bool waitingLess(const std::pair<uint32_t, uint32_t>& a, const std::pair<uint32_t, uint32_t>& b) const;
     void changed();
     void publish();
     void takeSelectionFromView(const QItemSelection& selected, const QItemSelection& deselected);
@@ -108,6 +111,8 @@ private:
     mutable SortedStrings m_items;
     mutable std::string m_waiting;
     mutable std::vector<std::pair<uint32_t, uint32_t>> m_waitingAt;  // offset, length in m_waiting
+    // Where each sorted run of m_waitingAt ends; the adds after the last one are not sorted yet.
+    mutable std::vector<size_t> m_waitingRuns;
     ListBoxModel* m_model;
     ViewBatcher* m_batcher;
     mutable int m_focused = -1;

@@ -252,19 +252,20 @@ TEST(ListBoxTest, EveryRowIsReadableAndSelectableThroughAccessibility) {
 // Adds merge in lots: the focus and the selection stay on their items whatever sorts before, after or equal
 // to them, through lots small and large (a large list takes larger ones).
 TEST(ListBoxTest, AddsKeepFocusAndSelectionOnTheirItems) {
-    ShownList shown(3000);
+    // Large enough that its lots gather in sorted runs that merge before they go in.
+    ShownList shown(40000);
     ListBox& list = shown.list;
-    list.setFocusedIndex(1500);
-    list.setSelected(1500, true);
+    list.setFocusedIndex(20000);
+    list.setSelected(20000, true);
     list.setSelected(10, true);
-    const QString focused = list.item(1500);
+    const QString focused = list.item(20000);
     QStringList adds;
     // Before, equal to and after the focused item, in no order, and more than one lot's worth.
     for (int i = 0; i < 5000; ++i)
-        adds << QStringLiteral("row%1@c:\\").arg((i * 7919) % 4000, 6, 10, QLatin1Char('0'));
+        adds << QStringLiteral("row%1@c:\\").arg((i * 7919) % 50000, 6, 10, QLatin1Char('0'));
     adds << focused << focused;
     for (const QString& add : adds) list.addItem(add);
-    ASSERT_EQ(list.count(), 3000 + adds.size());
+    ASSERT_EQ(list.count(), 40000 + adds.size());
     // Equal items added come after the one that was there, unselected.
     EXPECT_EQ(list.item(list.focusedIndex()), focused);
     EXPECT_TRUE(list.isSelected(list.focusedIndex()));
@@ -272,7 +273,7 @@ TEST(ListBoxTest, AddsKeepFocusAndSelectionOnTheirItems) {
     EXPECT_FALSE(list.isSelected(list.focusedIndex() + 1));
     int before = 0;
     for (const QString& add : adds) before += add < focused ? 1 : 0;
-    EXPECT_EQ(list.focusedIndex(), 1500 + before);
+    EXPECT_EQ(list.focusedIndex(), 20000 + before);
     EXPECT_EQ(list.item(list.focusedIndex() - 1) <= focused, true);
     for (int i = 1; i < list.count(); ++i)
         ASSERT_LE(SortedStrings::compare(list.items().utf8At(i - 1), list.items().utf8At(i)), 0) << i;
