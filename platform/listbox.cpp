@@ -19,6 +19,9 @@ namespace {
 constexpr size_t kMaxWaiting = 1024;
 constexpr size_t kMaxWaitingBytes = 1 << 18;
 constexpr size_t kListPerLot = 16;
+// A lot holds the window while it merges: past about 32 thousand entries a user feels it (80 ms in a
+// million-entry list), so lots grow no further, at a small cost per entry in lists of millions.
+constexpr size_t kMaxLotThousands = 32;
 
 // Floor division, for points above the first row.
 int rowsDown(int y, int rowHeight) { return y >= 0 ? y / rowHeight : -((-y + rowHeight - 1) / rowHeight); }
@@ -170,7 +173,8 @@ void ListBox::addItem(const QString& text) {
     m_waitingAt.emplace_back(uint32_t(offset), uint32_t(length));
     // A large list takes larger lots: each leaf of its tree a lot reaches is rewritten once, so a lot in
     // proportion to the list keeps the cost per entry the same however long the list grows.
-    const size_t lot = std::max<size_t>(1, size_t(m_items.count()) / kListPerLot / kMaxWaiting);
+    const size_t lot =
+        std::clamp<size_t>(size_t(m_items.count()) / kListPerLot / kMaxWaiting, 1, kMaxLotThousands);
     if (m_waitingAt.size() >= kMaxWaiting * lot || m_waiting.size() >= kMaxWaitingBytes * lot) {
         settle();
     } else if (m_waitingAt.size() - (m_waitingRuns.empty() ? 0 : m_waitingRuns.back()) >= kMaxWaiting) {
