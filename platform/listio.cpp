@@ -131,7 +131,8 @@ QByteArray followLinks(const QByteArray& path) {
 
 }  // namespace
 
-void forEachLine(const QString& drivePath, const std::function<void(QByteArrayView utf8Line)>& onLine) {
+void forEachLine(const QString& drivePath, const std::function<void(QByteArrayView utf8Line)>& onLine,
+                 const std::function<void(qint64 bytes)>& beforeLines) {
     const Descriptor fd(openForReading(drivePath, linuxPath(drivePath)));
     QByteArray buffer(kPieceBytes, Qt::Uninitialized);
     // Two passes: the encoding is chosen for the file as a whole before its first line is handed on. The
@@ -152,6 +153,7 @@ void forEachLine(const QString& drivePath, const std::function<void(QByteArrayVi
     });
     ListFile::LineSplitter splitter(
         check.finish() ? ListFile::Encoding::Utf8 : ListFile::Encoding::Windows1252, onLine);
+    if (beforeLines) beforeLines(checked);
     readPieces(drivePath, fd.get(), buffer, checked, [&](QByteArrayView piece) {
         splitter.feed(piece);
         return true;

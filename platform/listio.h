@@ -16,8 +16,10 @@ namespace ListIO {
 // size. Only a regular file is read, and a read that would wait for data fails instead: a file that stat
 // calls regular can still be a kernel interface that blocks (a link to /proc/kmsg). A line longer than
 // ListFile::kLongestLine bytes throws Failure(InvalidArgument) naming the file and the line's number, once
-// the lines before it were handed on.
-void forEachLine(const QString& drivePath, const std::function<void(QByteArrayView utf8Line)>& onLine);
+// the lines before it were handed on. beforeLines, when given, hears how many bytes the lines will hold in
+// all (as read, line ends included) before the first line comes, so a caller can make room once.
+void forEachLine(const QString& drivePath, const std::function<void(QByteArrayView utf8Line)>& onLine,
+                 const std::function<void(qint64 bytes)>& beforeLines = {});
 
 // Whether the list file is there to read: false when it is missing, true when it opens for reading. A file
 // that is there but cannot be read throws the Failure forEachLine would.

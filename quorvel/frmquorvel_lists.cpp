@@ -16,15 +16,20 @@ void loadList(const QString& drivePath, PathList& list) {
     list.clear();
     try {
         qint64 line = 0;
-        ListIO::forEachLine(drivePath, [&](QByteArrayView utf8) {
-            ++line;
-            try {
-                PlayList::addLine(utf8, list);
-            } catch (const Failure& failure) {
-                throw Failure(failure.number(),
-                              QStringLiteral("%1, line %2 has no \"@\"").arg(drivePath).arg(line));
-            }
-        });
+        ListIO::forEachLine(
+            drivePath,
+            [&](QByteArrayView utf8) {
+                ++line;
+                try {
+                    PlayList::addLine(utf8, list);
+                } catch (const Failure& failure) {
+                    throw Failure(failure.number(),
+                                  QStringLiteral("%1, line %2 has no \"@\"").arg(drivePath).arg(line));
+                }
+            },
+            // A path takes the bytes of its line, less the line's end: room for all of them at once saves
+            // growing the list (and copying it) a few dozen times on a million lines.
+            [&](qint64 bytes) { list.reserveBytes(qsizetype(bytes)); });
     } catch (const Failure&) {
         // What was loaded stays, followed by the empty slot.
         if (list.isEmpty() || list.lengthAt(list.size() - 1) != 0) list.appendEmpty();
