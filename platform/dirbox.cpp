@@ -184,8 +184,12 @@ bool DirBox::enterChild(const QString& path, QStringView name) {
         return false;
     }
     Level level{path.size(), linux.size(), false, 0, 0, std::move(listing)};
-    struct stat st;
-    if (fd >= 0 && fstat(fd, &st) == 0) {
+    // The read named the folder it listed; asking the open folder again would cost a call per folder.
+    if (fd >= 0 && level.listing->identified) {
+        level.known = true;
+        level.device = level.listing->device;
+        level.inode = level.listing->inode;
+    } else if (struct stat st; fd >= 0 && fstat(fd, &st) == 0) {
         level.known = true;
         level.device = st.st_dev;
         level.inode = st.st_ino;
@@ -198,19 +202,30 @@ bool DirBox::enterChild(const QString& path, QStringView name) {
     return true;
 }
 
-int DirBox::openAncestor(size_t level) const {
+// Opens the ancestor at level through ".." from the open folder, checking at each step that it is the folder
+// seen on the way down (a link followed down leads elsewhere up); *st is then the ancestor's. -1 when it
+// cannot be reached that way.
+int DirBox::openAncestor(size_t level, struct stat* st) const {
     if (m_fd < 0) return -1;
-    int fd = dup(m_fd);
-    for (size_t at = m_levels.size() - 1; at > level && fd >= 0; --at) {
-        const int up = openat(fd, "..", kFolderFlags);
-        ::close(fd);
+    int fd = -1;
+    for (size_t at = m_levels.size() - 1; at > level; --at) {
+        const int up = openat(fd >= 0 ? fd : m_fd, "..", kFolderFlags);
+        if (fd >= 0) ::close(fd);
         fd = up;
-        struct stat st;
+        if (fd < 0) return -1;
         const Level& expected = m_levels[at - 1];
-        if (fd >= 0 && (!expected.known || fstat(fd, &st) != 0 || st.st_dev != expected.device ||
-                        st.st_ino != expected.inode)) {
+        if (!expected.known || fstat(fd, st) != 0 || st->st_dev != expected.device ||
+            st->st_ino != expected.inode) {
             ::close(fd);
-            fd = -1;
+            return -1;
+        }
+    }
+    if (fd < 0) {
+        // Already there: the open folder itself.
+        fd = dup(m_fd);
+        if (fd >= 0 && fstat(fd, st) != 0) {
+            ::close(fd);
+            return -1;
         }
     }
     return fd;
@@ -218,11 +233,16 @@ int DirBox::openAncestor(size_t level) const {
 
 bool DirBox::moveUpTo(size_t level) {
     const QByteArray linux = m_linux.left(m_levels[level].linuxEnd);
-    int fd = openAncestor(level);
+    struct stat st {};
+    int fd = openAncestor(level, &st);
+    const bool checked = fd >= 0;  // st describes the folder: its listing is current if its time is unchanged
     if (fd < 0) fd = openByPath(linux);
     const auto& kept = m_levels[level].listing;
-    auto listing =
-        kept && FolderReader::isCurrent(*kept, linux, fd) ? kept : FolderReader::read(linux, 0, fd);
+    const bool current =
+        kept && (checked ? S_ISDIR(st.st_mode) && st.st_mtim.tv_sec == kept->modified.tv_sec &&
+                               st.st_mtim.tv_nsec == kept->modified.tv_nsec
+                         : FolderReader::isCurrent(*kept, linux, fd));
+    auto listing = current ? kept : FolderReader::read(linux, 0, fd);
     if (!listing) {
         if (fd >= 0) ::close(fd);
         return false;
@@ -230,8 +250,7 @@ bool DirBox::moveUpTo(size_t level) {
     m_levels.resize(level + 1);
     Level& open = m_levels.back();
     open.listing = std::move(listing);
-    struct stat st;
-    if (fd >= 0 && fstat(fd, &st) == 0) {
+    if (checked || (fd >= 0 && fstat(fd, &st) == 0)) {
         open.known = true;
         open.device = st.st_dev;
         open.inode = st.st_ino;

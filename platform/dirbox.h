@@ -73,7 +73,7 @@ private:
     bool reread();
     // Opens the ancestor at level by going up through ".." from the open folder, each step checked against
     // the folder seen there on the way down; -1 when that cannot be done.
-    int openAncestor(size_t level) const;
+    int openAncestor(size_t level, struct stat* st) const;
     void replaceFd(int fd);
     void moved(size_t firstChangedLevel);
 

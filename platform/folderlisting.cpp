@@ -86,7 +86,12 @@ std::shared_ptr<FolderListing> listFolder(int fd) {
     auto listing = std::make_shared<FolderListing>();
     listing->readAtMs = nowMs();
     struct stat folderStat;
-    if (fstat(fd, &folderStat) == 0) listing->modified = folderStat.st_mtim;
+    if (fstat(fd, &folderStat) == 0) {
+        listing->modified = folderStat.st_mtim;
+        listing->identified = true;
+        listing->device = folderStat.st_dev;
+        listing->inode = folderStat.st_ino;
+    }
     // One buffer per thread: the walk's own thread and the read-ahead list folders at the same time.
     thread_local std::vector<char> buffer(64 * 1024);
     for (;;) {

@@ -41,6 +41,11 @@ struct FolderListing {
     std::vector<bool> folderIsLink;
     NameList files;
     struct timespec modified {};
+    // Which folder was read (its device and inode), when known: a box that holds the folder open can tell
+    // it is the same one without asking again.
+    bool identified = false;
+    dev_t device = 0;
+    ino_t inode = 0;
     qint64 readAtMs = 0;  // on FolderReader::nowMs()'s clock
 };
 
