@@ -76,29 +76,8 @@ if [ -z "${REALWINDOW_IN_SESSION:-}" ]; then
         --max-read "$MAX_READ" ${BUILD:+--build "$BUILD"}
 fi
 
-work=$(mktemp -d /tmp/realwindow.XXXXXX)
-started=()
-cleanup() {
-    local p
-    for p in "${started[@]}"; do kill "$p" 2>/dev/null; done
-    for p in "${started[@]}"; do wait "$p" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-if [ -z "${DISPLAY:-}" ]; then
-    n=90
-    while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
-    Xvfb :$n -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    started+=($!)
-    for _ in $(seq 100); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.05; done
-    [ -e /tmp/.X11-unix/X$n ] || { echo "realwindow: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-    export DISPLAY=:$n
-    openbox >"$work/openbox.log" 2>&1 &
-    started+=($!)
-    sleep 0.5
-fi
+. "$(dirname "$0")/xsession.sh"
+x_session realwindow
 
 tick=$(getconf CLK_TCK)
 now() { date +%s.%N; }

@@ -1,26 +1,11 @@
 #include "platform/driveboxaccessible.h"
 
+#include "platform/accessiblefactory.h"
 #include "platform/drivebox.h"
-
-namespace {
-
-QAccessibleInterface* makeAccessible(const QString& key, QObject* object) {
-    if (key == QLatin1String("DriveBox") && object && object->isWidgetType())
-        return new DriveBoxAccessible(static_cast<DriveBox*>(object));
-    return nullptr;
-}
-
-}  // namespace
 
 DriveBoxAccessible::DriveBoxAccessible(DriveBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
 
-void DriveBoxAccessible::install() {
-    static const bool installed = [] {
-        QAccessible::installFactory(makeAccessible);
-        return true;
-    }();
-    (void)installed;
-}
+void DriveBoxAccessible::install() { installAccessibleFactory<DriveBoxAccessible, DriveBox>(); }
 
 QString DriveBoxAccessible::text(QAccessible::Text t) const {
     if (t == QAccessible::Value) return static_cast<DriveBox*>(widget())->currentText();

@@ -3,17 +3,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/accessiblefactory.h"
 #include "platform/listbox.h"
-
-namespace {
-
-QAccessibleInterface* makeAccessible(const QString& key, QObject* object) {
-    if (key == QLatin1String("ListBox") && object && object->isWidgetType())
-        return new ListBoxAccessible(static_cast<ListBox*>(object));
-    return nullptr;
-}
-
-}  // namespace
 
 ListBoxAccessible::ListBoxAccessible(ListBox* list)
     : QAccessibleWidget(list, QAccessible::List), m_box(list) {
@@ -26,13 +17,7 @@ ListBoxAccessible::~ListBoxAccessible() {
     for (const auto& [row, id] : m_rows) QAccessible::deleteAccessibleInterface(id);
 }
 
-void ListBoxAccessible::install() {
-    static const bool installed = [] {
-        QAccessible::installFactory(makeAccessible);
-        return true;
-    }();
-    (void)installed;
-}
+void ListBoxAccessible::install() { installAccessibleFactory<ListBoxAccessible, ListBox>(); }
 
 ListBox* ListBoxAccessible::list() const { return static_cast<ListBox*>(widget()); }
 

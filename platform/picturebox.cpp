@@ -64,6 +64,11 @@ Decoded readPicture(const QByteArray& linuxPath, const QSize& fit, qreal screenR
     // A small file can declare an enormous picture; its header says so before any pixel is decoded.
     const QSize declared = reader.size();
     Decoded result;
+    // The shown picture's size in the screen's own pixels, from a source of the given size: never scaled up.
+    const auto onScreen = [&](const QSize& source) {
+        return result.shown == source ? source
+                                      : (QSizeF(result.shown) * screenRatio).toSize().boundedTo(source);
+    };
     if (declared.isValid()) {
         if (declared.isEmpty() ||
             qint64(declared.width()) * declared.height() > PictureBox::maxPicturePixels) {
@@ -76,7 +81,7 @@ Decoded readPicture(const QByteArray& linuxPath, const QSize& fit, qreal screenR
         const QSize upright = turned ? declared.transposed() : declared;
         result.shown = shownSize(upright, fit);
         if (result.shown != upright) {
-            const QSize screen = (QSizeF(result.shown) * screenRatio).toSize().boundedTo(upright);
+            const QSize screen = onScreen(upright);
             reader.setScaledSize(turned ? screen.transposed() : screen);
         }
     } else {
@@ -97,9 +102,7 @@ Decoded readPicture(const QByteArray& linuxPath, const QSize& fit, qreal screenR
     image.setDevicePixelRatio(1.0);
     if (!declared.isValid()) result.shown = shownSize(image.size(), fit);
     // What the reader could not scale is scaled here, smoothly; never up.
-    const QSize screen = result.shown == image.size()
-                             ? image.size()
-                             : (QSizeF(result.shown) * screenRatio).toSize().boundedTo(image.size());
+    const QSize screen = onScreen(image.size());
     if (image.size() != screen) image = image.scaled(screen, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     result.screen = std::move(image);
     return result;

@@ -1,26 +1,11 @@
 #include "platform/pictureboxaccessible.h"
 
+#include "platform/accessiblefactory.h"
 #include "platform/picturebox.h"
-
-namespace {
-
-QAccessibleInterface* makeAccessible(const QString& key, QObject* object) {
-    if (key == QLatin1String("PictureBox") && object && object->isWidgetType())
-        return new PictureBoxAccessible(static_cast<PictureBox*>(object));
-    return nullptr;
-}
-
-}  // namespace
 
 PictureBoxAccessible::PictureBoxAccessible(PictureBox* box) : QAccessibleWidget(box, QAccessible::Graphic) {}
 
-void PictureBoxAccessible::install() {
-    static const bool installed = [] {
-        QAccessible::installFactory(makeAccessible);
-        return true;
-    }();
-    (void)installed;
-}
+void PictureBoxAccessible::install() { installAccessibleFactory<PictureBoxAccessible, PictureBox>(); }
 
 QAccessible::Role PictureBoxAccessible::role() const {
     return static_cast<PictureBox*>(widget())->isStage() ? QAccessible::Canvas : QAccessible::Graphic;

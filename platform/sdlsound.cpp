@@ -341,7 +341,7 @@ struct Backend {
 
     // The default sound, once; how long to wait for it when the play is synchronous.
     qint64 playDefault(const QByteArray& themeSound) {
-        const qint64 themeMs = startFile(themeSound, Sound::Async | Sound::NoDefault, /*anyFormat=*/true);
+        const qint64 themeMs = startFile(themeSound, Sound::Async | Sound::NoDefault);
         if (themeMs >= 0) return themeMs;
         if (!tone) tone = makeTone();
         if (!tone || Mix_PlayChannel(-1, tone, 0) < 0) return -1;
@@ -350,12 +350,12 @@ struct Backend {
 
     // Starts a file; how long it may take at most (for a synchronous play's wait), or -1 when it did not
     // start. Synchronous plays block the caller, so they take only the RIFF/WAVE files the old service took.
-    qint64 startFile(const QByteArray& path, int flags, bool anyFormat = false) {
+    qint64 startFile(const QByteArray& path, int flags) {
         const bool async = flags & Sound::Async;
         SoundFile file(path);
         if (!file.isOpen()) return -1;
         const SoundFormat::Kind kind = SoundFormat::sniff(file.head());
-        if (!SoundFormat::isDecodable(kind) || (!async && !anyFormat && kind != SoundFormat::Kind::Wav)) {
+        if (!SoundFormat::isDecodable(kind) || (!async && kind != SoundFormat::Kind::Wav)) {
             return -1;
         }
         SDL_RWops* view = nullptr;

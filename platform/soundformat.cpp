@@ -5,6 +5,8 @@
 
 #include <array>
 
+#include "platform/wavheader.h"
+
 namespace SoundFormat {
 
 namespace {
@@ -40,9 +42,8 @@ constexpr std::array<Ending, 9> kEndings{{{"wav", Kind::Wav},
 }  // namespace
 
 Kind sniff(QByteArrayView head) {
-    if (startsWith(head, 0, "RIFF") && startsWith(head, 8, "WAVE")) return Kind::Wav;
-    if (startsWith(head, 0, "FORM") && (startsWith(head, 8, "AIFF") || startsWith(head, 8, "AIFC")))
-        return Kind::Aiff;
+    if (WavHeader::isWav(head)) return Kind::Wav;
+    if (WavHeader::isAiff(head)) return Kind::Aiff;
     if (startsWith(head, 0, "fLaC")) return Kind::Flac;
     if (startsWith(head, 0, "OggS")) {
         // The first page holds one packet, the codec's identification header, after a segment table that

@@ -329,7 +329,7 @@ TEST_F(ListEditingTest, TheFileBoxKeysDoWhatTheMouseDoes) {
         menu->close();
         EXPECT_EQ(w.List1->count(), 1);
     }
-    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(1, 1));
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(1, 1), w.File1->mapToGlobal(QPoint(1, 1)));
     QCoreApplication::sendEvent(w.File1, &click);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }

@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QTimer>
-#include <csignal>
 
 #include "corvanta/frmcorvanta.h"
 #include "platform/app.h"
@@ -180,17 +178,9 @@ TEST_F(SaveAsTest, EnterPressesTheFocusedButtonElseSave) {
 // with the file's name, and the old file stays with no temporary file beside it.
 TEST_F(SaveAsTest, AFileSizeLimitIsToldAsAFullDisk) {
     writeFile(m_box.file("out.txt"), "precious\r\n");
-    struct sigaction before {};
-    sigaction(SIGXFSZ, nullptr, &before);
-    rlimit limit{};
-    getrlimit(RLIMIT_FSIZE, &limit);
-    Restore putBack([=] {
-        setrlimit(RLIMIT_FSIZE, &limit);
-        sigaction(SIGXFSZ, &before, nullptr);
-    });
+    const FileSizeLimit limit(4096);
+    ASSERT_TRUE(limit.isSet());
     App::ignoreFileSizeSignal();
-    const rlimit small{4096, limit.rlim_max};
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     QStringList many;
     for (int i = 0; i < 1000; ++i) many << QStringLiteral("track %1.wav@c:\\music").arg(i);
     save(many, 3);

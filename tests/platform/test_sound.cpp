@@ -102,6 +102,21 @@ QByteArray samplerChunk(quint32 loops, quint32 endFrame) {
     return chunk("smpl", body);
 }
 
+// Bytes that are no sound of any kind.
+QByteArray noise(qsizetype size) {
+    QByteArray bytes(size, '\0');
+    for (qsizetype i = 0; i < size; ++i) bytes[i] = char((i * 7919 + 13) % 251);
+    return bytes;
+}
+
+// After whatever went before: the sound stops, another plays and the device closes, each call returning.
+int stopPlayAgainAndClose(const QByteArray& ding) {
+    SoundBackend::stop();
+    if (!SoundBackend::play(ding, Sound::Async | Sound::NoDefault)) return 2;
+    SoundBackend::shutdown();
+    return 0;
+}
+
 class SoundTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -264,9 +279,7 @@ TEST_F(SoundTest, TodaysFormatsPlayByContentWhateverTheirName) {
 // A MIDI file with no notes, looped, spins the audio thread for good and holds the mixer's lock: MIDI is
 // refused by content, whatever the file is called, and every call after it still returns.
 TEST_F(SoundTest, SoundsThatMightNeverEndAreRefusedByContent) {
-    QByteArray noise(4096, '\0');
-    for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 13) % 251);
-    const QByteArray cases[] = {file("empty.mid", noteLessMidi()), file("noise.mid", noise),
+    const QByteArray cases[] = {file("empty.mid", noteLessMidi()), file("noise.mid", noise(4096)),
                                 file("empty.dat", noteLessMidi()), file("module.mod", QByteArray(2048, 'M'))};
     const QByteArray ding = file("ding.wav", makeWav(100));
     for (const QByteArray& sound : cases) {
@@ -275,10 +288,7 @@ TEST_F(SoundTest, SoundsThatMightNeverEndAreRefusedByContent) {
             [&] {
                 if (SoundBackend::play(sound, Sound::Async | Sound::Loop)) return 1;
                 QThread::msleep(300);
-                SoundBackend::stop();
-                if (!SoundBackend::play(ding, Sound::Async | Sound::NoDefault)) return 2;
-                SoundBackend::shutdown();
-                return 0;
+                return stopPlayAgainAndClose(ding);
             },
             20);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
@@ -289,16 +299,15 @@ TEST_F(SoundTest, SoundsThatMightNeverEndAreRefusedByContent) {
 // audio thread (a decoder that returns no samples and is asked again at once) and never holds a call.
 TEST_F(SoundTest, BrokenSongsLoopedNeitherSpinNorHold) {
     const QByteArray ogg = makeSound(SoundFile::Vorbis, 300), flac = makeSound(SoundFile::Flac, 300);
-    QByteArray noise(5000, '\0');
-    for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 13) % 251);
+    const QByteArray junk = noise(5000);
     const QByteArray cases[] = {
         file("ogg-headers-only.ogg", ogg.left(58)),
-        file("ogg-then-noise.ogg", ogg.left(200) + noise),
+        file("ogg-then-noise.ogg", ogg.left(200) + junk),
         file("ogg-cut.ogg", ogg.left(ogg.size() / 3)),
-        file("flac-then-noise.flac", "fLaC" + noise),
+        file("flac-then-noise.flac", "fLaC" + junk),
         file("flac-headers-only.flac", flac.left(42)),
         file("flac-cut.flac", flac.left(flac.size() / 3)),
-        file("id3-then-noise.mp3", QByteArray("ID3\x03\0\0\0\0\0\x10", 10) + noise),
+        file("id3-then-noise.mp3", QByteArray("ID3\x03\0\0\0\0\0\x10", 10) + junk),
         file("id3-claims-everything.mp3",
              QByteArray("ID3\x03\0\0\x7f\x7f\x7f\x7f", 10) + QByteArray(100, '\0')),
         file("frame-then-zeros.mp3", QByteArray("\xff\xfb\x90\0", 4) + QByteArray(5000, '\0')),
@@ -317,10 +326,7 @@ TEST_F(SoundTest, BrokenSongsLoopedNeitherSpinNorHold) {
                 // A spinning audio thread takes a whole core; playing a sound takes a few per cent of one.
                 const double cpuMs = double(std::clock() - cpuBefore) * 1000 / CLOCKS_PER_SEC;
                 if (cpuMs > 0.5 * double(wall.elapsed())) return 3;
-                SoundBackend::stop();
-                if (!SoundBackend::play(ding, Sound::Async | Sound::NoDefault)) return 2;
-                SoundBackend::shutdown();
-                return 0;
+                return stopPlayAgainAndClose(ding);
             },
             20);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QFile>
+#include <QImage>
 #include <QTest>
 #include <memory>
 
@@ -30,6 +33,13 @@ public:
     void writeLists(const QByteArray& pictures, const QByteArray& sounds) {
         writeFile(m_box.file("pictures.txt"), pictures);
         writeFile(m_box.file("sounds.txt"), sounds);
+    }
+
+    // A red picture in c:, saved in a format by its writer.
+    void writePicture(const QString& name, QSize size, const char* format) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        ASSERT_TRUE(picture.save(m_box.file(name), format));
     }
 
     // Starts a player and waits until it has loaded its lists.

@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
 #include <cmath>
-#include <csignal>
 
 #include "platform/folderlisting.h"
 #include "platform/twips.h"
@@ -201,17 +199,9 @@ TEST_F(FirstSearchTest, AFileSizeLimitIsToldAsAFullDiskAndKeepsTheOldList) {
         files << QStringLiteral("pics/a picture with a rather long name %1.bmp").arg(i);
     m_box.fill(files);
     writeFile(m_box.file("pictures.txt"), "old.bmp@c:\\\r\n");
-    struct sigaction before {};
-    sigaction(SIGXFSZ, nullptr, &before);
-    rlimit limit{};
-    getrlimit(RLIMIT_FSIZE, &limit);
-    Restore putBack([=] {
-        setrlimit(RLIMIT_FSIZE, &limit);
-        sigaction(SIGXFSZ, &before, nullptr);
-    });
+    const FileSizeLimit limit(19 * 1024);
+    ASSERT_TRUE(limit.isSet());
     App::ignoreFileSizeSignal();
-    const rlimit small{19 * 1024, limit.rlim_max};
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     frmSearch search;
     search.exec();
     EXPECT_EQ(messages, (QStringList{kQuestion, "Disk full: c:\\pictures.txt (File too large)"}));

@@ -17,9 +17,7 @@ QAccessibleInterface* accessibleOf(QObject* object) { return QAccessible::queryA
 // As a screen reader sees the player: a frame named by its caption, a stage, an image named by the picture
 // shown, the three buttons by their captions, and not the label that is never shown.
 TEST_F(PlayerKeyboardTest, AScreenReaderSeesAFrameAStageAndTheNamedPicture) {
-    QImage picture(16, 16, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    ASSERT_TRUE(picture.save(m_box.file("red.bmp"), "BMP"));
+    ASSERT_NO_FATAL_FAILURE(writePicture("red.bmp", {16, 16}, "BMP"));
     writeLists("red.bmp@c:\\\r\n", "ding.wav@c:\\\r\n");
     auto w = startPlayer();
     QAccessibleInterface* window = accessibleOf(w.get());

@@ -160,9 +160,7 @@ TEST_F(PlaybackTest, DrawsThePictureKeyedOntoAFreshColour) {
 
 // A photo larger than the stage is shown whole: right of the picture box's place and above the buttons.
 TEST_F(PlaybackTest, APhotoIsShownWholeAboveTheButtons) {
-    QImage photo(6000, 2000, QImage::Format_RGB32);
-    photo.fill(Qt::red);
-    ASSERT_TRUE(photo.save(m_box.file("photo.png"), "PNG"));
+    ASSERT_NO_FATAL_FAILURE(writePicture("photo.png", {6000, 2000}, "PNG"));
     writeLists("photo.png@c:\\\r\n", "");
     auto w = startPlayer();
     w->btnPlay->click();

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <sys/resource.h>
+
 #include <QByteArray>
+#include <csignal>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -56,3 +59,29 @@ template <class Signature, class F>
     set(std::function<Signature>(std::forward<F>(f)));
     return Restore([set] { set(std::function<Signature>()); });
 }
+
+// Limits the size of files this process writes (RLIMIT_FSIZE) until the guard goes, and then also puts back
+// how SIGXFSZ was handled: the test ignores the signal itself, as the programs do, so the limit shows as
+// EFBIG instead of ending the test run.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        sigaction(SIGXFSZ, nullptr, &m_signal);
+        getrlimit(RLIMIT_FSIZE, &m_limit);
+        const rlimit small{bytes, m_limit.rlim_max};
+        m_set = setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_limit);
+        sigaction(SIGXFSZ, &m_signal, nullptr);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    bool isSet() const { return m_set; }
+
+private:
+    struct sigaction m_signal {};
+    rlimit m_limit{};
+    bool m_set = false;
+};
