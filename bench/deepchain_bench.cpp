@@ -36,8 +36,8 @@
 
 #include "bench/benchutil.h"
 #include "corvanta/frmcorvanta.h"
-#include "platform/app.h"
-#include "platform/messagebox.h"
+#include "platform/app/app.h"
+#include "platform/app/messagebox.h"
 #include "quorvel/frmsearch.h"
 
 extern char** environ;

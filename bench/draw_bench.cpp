@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "bench/benchutil.h"
-#include "platform/picturebox.h"
-#include "quorvel/quorvel1.h"
+#include "platform/controls/picturebox.h"
+#include "quorvel/drawtransparent.h"
 
 namespace {
 

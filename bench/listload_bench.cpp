@@ -17,9 +17,9 @@
 
 #include "bench/benchutil.h"
 #include "corvanta/frmcorvanta.h"
-#include "platform/app.h"
-#include "platform/listio.h"
-#include "platform/messagebox.h"
+#include "platform/app/app.h"
+#include "platform/app/messagebox.h"
+#include "platform/files/listio.h"
 
 namespace {
 

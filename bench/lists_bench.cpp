@@ -30,9 +30,9 @@
 
 #include "bench/benchutil.h"
 #include "common/playlist.h"
-#include "platform/app.h"
-#include "platform/listio.h"
-#include "platform/messagebox.h"
+#include "platform/app/app.h"
+#include "platform/app/messagebox.h"
+#include "platform/files/listio.h"
 #include "quorvel/frmquorvel.h"
 
 extern char** environ;
@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
         ListIO::forEachLine(QString::fromLatin1(file), [&](QByteArrayView) { ++lineCount; });
     }
     const double reading = clock.nsecsElapsed() / 1e6;
-    PathList pictures, sounds;
+    PackedPaths pictures, sounds;
     clock.start();
     ListIO::forEachLine(QStringLiteral("c:\\pictures.txt"),
                         [&](QByteArrayView line) { PlayList::addLine(line, pictures); });

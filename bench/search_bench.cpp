@@ -46,10 +46,10 @@
 #include "bench/benchutil.h"
 #include "common/sortedstrings.h"
 #include "corvanta/frmcorvanta.h"
-#include "platform/app.h"
-#include "platform/boxwalkhost.h"
-#include "platform/fixedwindow.h"
-#include "platform/folderreadahead.h"
+#include "platform/app/app.h"
+#include "platform/app/boxwalkhost.h"
+#include "platform/app/fixedwindow.h"
+#include "platform/files/folderreadahead.h"
 
 namespace {
 

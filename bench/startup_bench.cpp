@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "bench/benchutil.h"
-#include "platform/app.h"
-#include "platform/messagebox.h"
+#include "platform/app/app.h"
+#include "platform/app/messagebox.h"
 #include "quorvel/frmquorvel.h"
 
 extern char** environ;

@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "bench/benchutil.h"
-#include "platform/app.h"
-#include "platform/messagebox.h"
+#include "platform/app/app.h"
+#include "platform/app/messagebox.h"
+#include "quorvel/drawtransparent.h"
 #include "quorvel/frmquorvel.h"
-#include "quorvel/quorvel1.h"
 
 namespace {
 

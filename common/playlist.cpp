@@ -5,7 +5,7 @@
 #include "common/chance.h"
 #include "common/failure.h"
 #include "common/listentry.h"
-#include "common/pathlist.h"
+#include "common/packedpaths.h"
 
 namespace PlayList {
 
@@ -24,7 +24,7 @@ qsizetype utf16Length(QByteArrayView utf8) {
 
 }  // namespace
 
-void addLine(QByteArrayView utf8Line, PathList& list) {
+void addLine(QByteArrayView utf8Line, PackedPaths& list) {
     const qsizetype length = utf16Length(utf8Line);
     if (length < kShortestEntry) return;
     const qsizetype p = ListEntry::separatorPosition(utf8Line);

@@ -5,7 +5,7 @@
 #include <vector>
 
 class Chance;
-class PathList;
+class PackedPaths;
 
 // The player's lists: full paths taken from the lines of a list file, and random orders to walk them in.
 namespace PlayList {
@@ -17,7 +17,7 @@ constexpr qsizetype kShortestEntry = 7;
 // is an entry line; the path's bytes are the line's, rearranged. A caller appends the empty slot after the
 // last line. Throws Failure(InvalidArgument) at an entry line without "@", after appending the empty slot, so
 // list then holds the paths taken so far followed by it.
-void addLine(QByteArrayView utf8Line, PathList& list);
+void addLine(QByteArrayView utf8Line, PackedPaths& list);
 
 }  // namespace PlayList
 

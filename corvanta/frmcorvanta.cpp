@@ -4,12 +4,12 @@
 #include <QDir>
 #include <QFile>
 
-#include "platform/app.h"
-#include "platform/drivemap.h"
-#include "platform/fixedwindow.h"
-#include "platform/fonts.h"
-#include "platform/frameaccessible.h"
-#include "platform/twips.h"
+#include "platform/app/app.h"
+#include "platform/app/fixedwindow.h"
+#include "platform/controls/fonts.h"
+#include "platform/controls/frameaccessible.h"
+#include "platform/controls/twips.h"
+#include "platform/files/drivemap.h"
 
 namespace {
 

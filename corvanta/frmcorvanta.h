@@ -5,18 +5,21 @@
 #include <memory>
 
 #include "corvanta/frmsaveas.h"
-#include "platform/boxwalkhost.h"
-#include "platform/button.h"
-#include "platform/dirbox.h"
-#include "platform/drivebox.h"
-#include "platform/filebox.h"
-#include "platform/label.h"
-#include "platform/listbox.h"
-#include "platform/textbox.h"
+#include "platform/app/boxwalkhost.h"
+#include "platform/controls/button.h"
+#include "platform/controls/dirbox.h"
+#include "platform/controls/drivebox.h"
+#include "platform/controls/filebox.h"
+#include "platform/controls/label.h"
+#include "platform/controls/listbox.h"
+#include "platform/controls/textbox.h"
 #include "version.h"
 
 // The list maker's main window: a file browser on the right, two entry lists on the left, and the search
 // that fills the first list from a folder tree.
+// Its code is one file per job, so each can be read alone: frmcorvanta.cpp builds the window, routes its
+// events and runs the search, frmcorvanta_looks.cpp holds the design's fixed properties (sizes, places,
+// fonts), frmcorvanta_lists.cpp edits the two lists (adding, moving, previews, saving).
 class frmCorvanta : public QWidget {
     Q_OBJECT
 public:

@@ -4,10 +4,10 @@
 #include "common/listentry.h"
 #include "corvanta/frmcorvanta.h"
 #include "corvanta/modsound.h"
-#include "platform/listio.h"
-#include "platform/messagebox.h"
-#include "platform/sound.h"
-#include "platform/soundformat.h"
+#include "platform/app/messagebox.h"
+#include "platform/files/listio.h"
+#include "platform/sound/sound.h"
+#include "platform/sound/soundformat.h"
 
 void frmCorvanta::connectListEvents() {
     connect(btnMove, &QPushButton::clicked, this, [this] { moveSelected(List1, List2); });

@@ -4,12 +4,12 @@
 
 #include "common/failure.h"
 #include "common/listentry.h"
-#include "platform/fonts.h"
-#include "platform/frameaccessible.h"
-#include "platform/listbox.h"
-#include "platform/listio.h"
-#include "platform/messagebox.h"
-#include "platform/twips.h"
+#include "platform/app/messagebox.h"
+#include "platform/controls/fonts.h"
+#include "platform/controls/frameaccessible.h"
+#include "platform/controls/listbox.h"
+#include "platform/controls/twips.h"
+#include "platform/files/listio.h"
 
 frmSaveAs::frmSaveAs(ListBox& list, QWidget* mainWindow)
     : QDialog(mainWindow, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),

@@ -2,9 +2,9 @@
 
 #include <QDialog>
 
-#include "platform/button.h"
-#include "platform/optionbutton.h"
-#include "platform/savedialog.h"
+#include "platform/app/savedialog.h"
+#include "platform/controls/button.h"
+#include "platform/controls/optionbutton.h"
 
 class ListBox;
 

@@ -1,9 +1,9 @@
 #include <QIcon>
 
 #include "corvanta/frmcorvanta.h"
-#include "platform/app.h"
-#include "platform/commandline.h"
-#include "platform/windowsystem.h"
+#include "platform/app/app.h"
+#include "platform/app/commandline.h"
+#include "platform/app/windowsystem.h"
 
 int main(int argc, char** argv) {
     App::ignoreFileSizeSignal();

@@ -4,12 +4,12 @@
 #include <QShortcut>
 #include <QTimer>
 
-#include "platform/app.h"
-#include "platform/fixedwindow.h"
-#include "platform/fonts.h"
-#include "platform/frameaccessible.h"
-#include "platform/sound.h"
-#include "platform/twips.h"
+#include "platform/app/app.h"
+#include "platform/app/fixedwindow.h"
+#include "platform/controls/fonts.h"
+#include "platform/controls/frameaccessible.h"
+#include "platform/controls/twips.h"
+#include "platform/sound/sound.h"
 
 namespace {
 

@@ -5,14 +5,18 @@
 #include <vector>
 
 #include "common/chance.h"
-#include "common/pathlist.h"
-#include "platform/button.h"
-#include "platform/label.h"
-#include "platform/picturebox.h"
+#include "common/packedpaths.h"
+#include "platform/controls/button.h"
+#include "platform/controls/label.h"
+#include "platform/controls/picturebox.h"
 #include "version.h"
 
 // The player's window: a stage the size of the screen, the picture box at its top-left corner and three
 // buttons near its bottom. Each step shows the next picture over a fresh colour and plays the next sound.
+// Its code is one file per job, so each can be read alone: frmquorvel.cpp builds the window and routes its
+// events, frmquorvel_looks.cpp holds the design's fixed properties (sizes, places, fonts, colours),
+// frmquorvel_lists.cpp loads the two lists (or runs the first-run search), frmquorvel_play.cpp takes the
+// steps.
 class frmQuorvel : public QWidget {
     Q_OBJECT
 public:
@@ -45,8 +49,8 @@ public:
     Button* btnPlay;
 
     // The play state.
-    PathList Pictures;
-    PathList Sounds;
+    PackedPaths Pictures;
+    PackedPaths Sounds;
     std::vector<qsizetype> PictureOrder;
     std::vector<qsizetype> SoundOrder;
     qsizetype PicturePos = 0;

@@ -2,8 +2,8 @@
 
 #include "common/failure.h"
 #include "common/playlist.h"
-#include "platform/listio.h"
-#include "platform/messagebox.h"
+#include "platform/app/messagebox.h"
+#include "platform/files/listio.h"
 #include "quorvel/frmquorvel.h"
 #include "quorvel/frmsearch.h"
 
@@ -12,7 +12,7 @@ namespace {
 // Each line goes straight to its full path: a list of a million lines read whole first would hold every line
 // twice over while the paths are made. Lines are counted from 1, every one of them, so that a bad one is told
 // by the number an editor shows.
-void loadList(const QString& drivePath, PathList& list) {
+void loadList(const QString& drivePath, PackedPaths& list) {
     list.clear();
     try {
         qint64 line = 0;

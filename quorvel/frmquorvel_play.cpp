@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/app.h"
-#include "platform/sound.h"
+#include "platform/app/app.h"
+#include "platform/sound/sound.h"
+#include "quorvel/drawtransparent.h"
 #include "quorvel/frmquorvel.h"
-#include "quorvel/quorvel1.h"
 
 namespace {
 
@@ -13,7 +13,8 @@ constexpr quint32 kWhite = 0x00FFFFFF;
 
 // The entry at the slot the order names; another slot drawn at random when that one holds no path (the
 // empty last slot, once per pass), or -1 when no slot holds one: drawing until one turns up would never end.
-qsizetype choose(const PathList& list, const std::vector<qsizetype>& order, qsizetype pos, Chance& chance) {
+qsizetype choose(const PackedPaths& list, const std::vector<qsizetype>& order, qsizetype pos,
+                 Chance& chance) {
     qsizetype index = pos >= 0 && pos < qsizetype(order.size()) ? order[size_t(pos)] : 0;
     if (index >= 0 && index < list.size() && list.lengthAt(index) >= kShortestPath) return index;
     bool any = false;

@@ -7,13 +7,13 @@
 
 #include "common/failure.h"
 #include "common/listentry.h"
-#include "platform/app.h"
-#include "platform/frameaccessible.h"
-#include "platform/listio.h"
-#include "platform/messagebox.h"
-#include "platform/pictureformat.h"
-#include "platform/soundformat.h"
-#include "platform/twips.h"
+#include "platform/app/app.h"
+#include "platform/app/messagebox.h"
+#include "platform/controls/frameaccessible.h"
+#include "platform/controls/pictureformat.h"
+#include "platform/controls/twips.h"
+#include "platform/files/listio.h"
+#include "platform/sound/soundformat.h"
 
 const QString frmSearch::kPicturesFile = QStringLiteral("c:\\pictures.txt");
 const QString frmSearch::kSoundsFile = QStringLiteral("c:\\sounds.txt");

@@ -3,11 +3,11 @@
 #include <QDialog>
 #include <memory>
 
-#include "platform/boxwalkhost.h"
-#include "platform/button.h"
-#include "platform/dirbox.h"
-#include "platform/filebox.h"
-#include "platform/listbox.h"
+#include "platform/app/boxwalkhost.h"
+#include "platform/controls/button.h"
+#include "platform/controls/dirbox.h"
+#include "platform/controls/filebox.h"
+#include "platform/controls/listbox.h"
 
 // The first-run search: asks the user, then searches all of drive c: for pictures and then for sounds, and
 // writes the player's two list files.

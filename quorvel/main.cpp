@@ -1,8 +1,8 @@
 #include <QIcon>
 
-#include "platform/app.h"
-#include "platform/commandline.h"
-#include "platform/windowsystem.h"
+#include "platform/app/app.h"
+#include "platform/app/commandline.h"
+#include "platform/app/windowsystem.h"
 #include "quorvel/frmquorvel.h"
 
 int main(int argc, char** argv) {

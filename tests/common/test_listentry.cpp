@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "common/failure.h"
+#include "common/listcodec.h"
 #include "common/listentry.h"
-#include "common/listfile.h"
 
 using namespace ListEntry;
 
@@ -76,7 +76,7 @@ TEST(ListEntry, FormLines) {
     EXPECT_THROW(formLine("b", LineForm::NamesOnly), Failure);
 }
 
-TEST(ListFile, ReadsEveryLineEnding) {
+TEST(ListCodec, ReadsEveryLineEnding) {
     struct Case {
         const char* bytes;
         QStringList lines;
@@ -94,28 +94,28 @@ TEST(ListFile, ReadsEveryLineEnding) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QByteArray(c.bytes).toPercentEncoding().toStdString());
-        EXPECT_EQ(ListFile::decode(QByteArray(c.bytes)), c.lines);
+        EXPECT_EQ(ListCodec::decode(QByteArray(c.bytes)), c.lines);
     }
 }
 
-TEST(ListFile, ReadsUtf8AndFallsBackToWindows1252) {
-    EXPECT_EQ(ListFile::decode("caf\xC3\xA9.wav@c:\\x\r\n"), QStringList{u"café.wav@c:\\x"_qs});
+TEST(ListCodec, ReadsUtf8AndFallsBackToWindows1252) {
+    EXPECT_EQ(ListCodec::decode("caf\xC3\xA9.wav@c:\\x\r\n"), QStringList{u"café.wav@c:\\x"_qs});
     // The same name written on the old platform: one byte per letter, not valid UTF-8.
-    EXPECT_EQ(ListFile::decode("caf\xE9.wav@c:\\\x80\r\n"), QStringList{u"café.wav@c:\\€"_qs});
-    EXPECT_EQ(ListFile::decode("x@c:\\caf\xE9"), QStringList{u"x@c:\\café"_qs});  // cut off at the very end
+    EXPECT_EQ(ListCodec::decode("caf\xE9.wav@c:\\\x80\r\n"), QStringList{u"café.wav@c:\\€"_qs});
+    EXPECT_EQ(ListCodec::decode("x@c:\\caf\xE9"), QStringList{u"x@c:\\café"_qs});  // cut off at the very end
 }
 
-TEST(ListFile, WritesCrLfAfterEveryLineAndReadsBack) {
+TEST(ListCodec, WritesCrLfAfterEveryLineAndReadsBack) {
     const QStringList lines = {u"a@c:\\"_qs, u""_qs, u"ü@c:\\x"_qs};
-    const QByteArray bytes = ListFile::encode(lines);
+    const QByteArray bytes = ListCodec::encode(lines);
     EXPECT_EQ(bytes, QByteArray("a@c:\\\r\n\r\n\xC3\xBC@c:\\x\r\n"));
-    EXPECT_EQ(ListFile::decode(bytes), lines);
-    EXPECT_EQ(ListFile::encode({}), QByteArray());
+    EXPECT_EQ(ListCodec::decode(bytes), lines);
+    EXPECT_EQ(ListCodec::encode({}), QByteArray());
 }
 
 // Large files are read in pieces; where a piece ends must change nothing: not a CR LF cut in two, not a
 // byte-order mark or a UTF-8 sequence cut in two, not the whole-file choice of encoding.
-TEST(ListFile, ReadsTheSameWhereverThePiecesAreCut) {
+TEST(ListCodec, ReadsTheSameWhereverThePiecesAreCut) {
     const QByteArray cases[] = {
         "a\r\nb\r\n",
         "a\r\r\nb",
@@ -132,14 +132,14 @@ TEST(ListFile, ReadsTheSameWhereverThePiecesAreCut) {
     };
     for (const QByteArray& bytes : cases) {
         SCOPED_TRACE(bytes.toPercentEncoding().toStdString());
-        const QStringList expected = ListFile::decode(bytes);
+        const QStringList expected = ListCodec::decode(bytes);
         for (qsizetype piece = 1; piece <= 5; ++piece) {
-            ListFile::Utf8Check check;
+            ListCodec::Utf8Check check;
             for (qsizetype at = 0; at < bytes.size(); at += piece)
                 check.feed(QByteArrayView(bytes).sliced(at).first(std::min(piece, bytes.size() - at)));
             QStringList lines;
-            ListFile::LineSplitter splitter(
-                check.finish() ? ListFile::Encoding::Utf8 : ListFile::Encoding::Windows1252,
+            ListCodec::LineSplitter splitter(
+                check.finish() ? ListCodec::Encoding::Utf8 : ListCodec::Encoding::Windows1252,
                 [&](QByteArrayView line) { lines.append(QString::fromUtf8(line)); });
             for (qsizetype at = 0; at < bytes.size(); at += piece)
                 splitter.feed(QByteArrayView(bytes).sliced(at).first(std::min(piece, bytes.size() - at)));
@@ -147,6 +147,6 @@ TEST(ListFile, ReadsTheSameWhereverThePiecesAreCut) {
             EXPECT_EQ(lines, expected) << "pieces of " << piece;
         }
     }
-    EXPECT_EQ(ListFile::decode("caf\xC3\xA9\r\ncaf\xE9"), (QStringList{u"cafÃ©"_qs, u"café"_qs}));
-    EXPECT_EQ(ListFile::decode("\xF0\x9F\x8E\xB5"), QStringList{u"🎵"_qs});
+    EXPECT_EQ(ListCodec::decode("caf\xC3\xA9\r\ncaf\xE9"), (QStringList{u"cafÃ©"_qs, u"café"_qs}));
+    EXPECT_EQ(ListCodec::decode("\xF0\x9F\x8E\xB5"), QStringList{u"🎵"_qs});
 }

@@ -6,7 +6,7 @@
 
 #include "common/chance.h"
 #include "common/failure.h"
-#include "common/pathlist.h"
+#include "common/packedpaths.h"
 #include "common/playlist.h"
 #include "testutils.h"
 
@@ -31,7 +31,7 @@ TEST(PlayList, TakesEntryLinesAsFullPaths) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines.join(" | ").toStdString());
-        PathList packed;
+        PackedPaths packed;
         try {
             for (const QString& line : c.lines) PlayList::addLine(line.toUtf8(), packed);
             packed.appendEmpty();

@@ -5,8 +5,8 @@
 #include <QTest>
 
 #include "corvanta/frmcorvanta.h"
-#include "platform/app.h"
-#include "platform/twips.h"
+#include "platform/app/app.h"
+#include "platform/controls/twips.h"
 #include "testutils.h"
 
 using Twips::height;

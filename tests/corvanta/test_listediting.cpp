@@ -10,9 +10,9 @@
 #include "corvanta/frmcorvanta.h"
 #include "corvanta/modsound.h"
 #include "listitems.h"
-#include "platform/app.h"
-#include "platform/messagebox.h"
-#include "platform/sound.h"
+#include "platform/app/app.h"
+#include "platform/app/messagebox.h"
+#include "platform/sound/sound.h"
 #include "testutils.h"
 
 namespace {

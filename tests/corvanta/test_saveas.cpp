@@ -7,9 +7,9 @@
 #include <QTimer>
 
 #include "corvanta/frmcorvanta.h"
-#include "platform/app.h"
-#include "platform/messagebox.h"
-#include "platform/twips.h"
+#include "platform/app/app.h"
+#include "platform/app/messagebox.h"
+#include "platform/controls/twips.h"
 #include "testutils.h"
 
 namespace {

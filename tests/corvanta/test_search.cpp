@@ -13,8 +13,8 @@
 
 #include "corvanta/frmcorvanta.h"
 #include "listitems.h"
-#include "platform/app.h"
-#include "platform/folderlisting.h"
+#include "platform/app/app.h"
+#include "platform/files/folderreader.h"
 #include "testutils.h"
 
 namespace {

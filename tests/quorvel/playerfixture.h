@@ -7,9 +7,9 @@
 #include <QTest>
 #include <memory>
 
-#include "platform/app.h"
-#include "platform/messagebox.h"
-#include "platform/sound.h"
+#include "platform/app/app.h"
+#include "platform/app/messagebox.h"
+#include "platform/sound/sound.h"
 #include "quorvel/frmquorvel.h"
 #include "testutils.h"
 

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/picturebox.h"
-#include "quorvel/quorvel1.h"
+#include "platform/controls/picturebox.h"
+#include "quorvel/drawtransparent.h"
 #include "quorvel/rasterops.h"
 
 using namespace RasterOps;

@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <cmath>
 
-#include "platform/folderlisting.h"
-#include "platform/twips.h"
+#include "platform/controls/twips.h"
+#include "platform/files/folderreader.h"
 #include "playerfixture.h"
 #include "quorvel/frmsearch.h"
 

@@ -2,7 +2,7 @@
 
 #include <QScreen>
 
-#include "platform/twips.h"
+#include "platform/controls/twips.h"
 #include "playerfixture.h"
 
 using Twips::height;

@@ -4,9 +4,9 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "common/listfile.h"
+#include "common/listcodec.h"
 #include "deepfolder.h"
-#include "platform/listio.h"
+#include "platform/files/listio.h"
 #include "playerfixture.h"
 #include "quorvel/frmsearch.h"
 
@@ -128,7 +128,7 @@ TEST_F(PlayListsTest, AStoppedSearchIsOfferedAgain) {
 // A bad line is told by list and line, counted over every line of the file from 1, short and empty ones
 // included; what was loaded before it stays.
 TEST(PlayListsFailure, ABadLineIsToldByItsFileAndNumber) {
-    const QByteArray tooLong = QByteArray(ListFile::kLongestLine, 'x') + "@c:\\";
+    const QByteArray tooLong = QByteArray(ListCodec::kLongestLine, 'x') + "@c:\\";
     const struct {
         const char* name;
         QByteArray pictures, sounds;

@@ -1,6 +1,6 @@
 #include "listitems.h"
 
-#include "platform/listbox.h"
+#include "platform/controls/listbox.h"
 
 QStringList itemsOf(const ListBox* list) {
     QStringList items;

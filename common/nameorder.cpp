@@ -1,0 +1,32 @@
+#include "common/nameorder.h"
+
+#include <QString>
+#include <algorithm>
+
+namespace NameOrder {
+
+bool less(QStringView a, QStringView b) {
+    // Most names are ASCII, where folding case is a subtraction; Qt's full folding is several times
+    // slower, and a walk sorts every folder it reads. From the first difference outside ASCII on, Qt
+    // decides, so the order is the same.
+    const QChar* pa = a.constData();
+    const QChar* pb = b.constData();
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = pa[i].unicode(), y = pb[i].unicode();
+        if (x == y) continue;
+        if (x < 128 && y < 128) {
+            if (x >= u'A' && x <= u'Z') x += 32;
+            if (y >= u'A' && y <= u'Z') y += 32;
+            if (x != y) return x < y;
+            continue;
+        }
+        // A surrogate pair is folded as one character.
+        const qsizetype from = i > 0 && pa[i - 1].isHighSurrogate() ? i - 1 : i;
+        const int c = a.sliced(from).compare(b.sliced(from), Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    }
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+}  // namespace NameOrder

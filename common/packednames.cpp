@@ -1,0 +1,45 @@
+#include "common/packednames.h"
+
+#include <QStringDecoder>
+#include <algorithm>
+
+#include "common/nameorder.h"
+
+QStringList PackedNames::toList() const {
+    QStringList list;
+    list.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i) list.append(at(i).toString());
+    return list;
+}
+
+void PackedNames::reserve(qsizetype names, qsizetype characters) {
+    m_ends.reserve(size_t(names));
+    m_text.reserve(characters);
+}
+
+void PackedNames::appendUtf8(QByteArrayView name) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const qsizetype at = m_text.size();
+    // UTF-8 never takes fewer bytes than UTF-16 takes units.
+    m_text.resize(at + name.size());
+    const QChar* end = decoder.appendToBuffer(m_text.data() + at, name);
+    m_text.truncate(end - m_text.constData());
+    m_ends.push_back(m_text.size());
+}
+
+void PackedNames::sort(std::vector<bool>* alongside) {
+    std::vector<qsizetype> order(m_ends.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = qsizetype(i);
+    std::sort(order.begin(), order.end(),
+              [this](qsizetype a, qsizetype b) { return NameOrder::less(at(a), at(b)); });
+    PackedNames sorted;
+    sorted.reserve(size(), m_text.size());
+    std::vector<bool> moved;
+    for (qsizetype i : order) {
+        sorted.m_text.append(at(i));
+        sorted.m_ends.push_back(sorted.m_text.size());
+        if (alongside) moved.push_back((*alongside)[size_t(i)]);
+    }
+    *this = std::move(sorted);
+    if (alongside) *alongside = std::move(moved);
+}

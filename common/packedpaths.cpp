@@ -1,0 +1,26 @@
+#include "common/packedpaths.h"
+
+QString PackedPaths::at(qsizetype i) const {
+    if (i < 0 || i >= size()) return {};
+    const qsizetype start = i == 0 ? 0 : m_ends[size_t(i - 1)];
+    return QString::fromUtf8(m_text.constData() + start, m_ends[size_t(i)] - start);
+}
+
+void PackedPaths::append(QByteArrayView utf8, qsizetype length) {
+    m_text.append(utf8);
+    m_ends.push_back(m_text.size());
+    m_lengths.push_back(length);
+}
+
+void PackedPaths::clear() {
+    m_text.clear();
+    m_ends.clear();
+    m_lengths.clear();
+}
+
+QStringList PackedPaths::toStringList() const {
+    QStringList strings;
+    strings.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i) strings << at(i);
+    return strings;
+}

@@ -1,0 +1,123 @@
+#include "platform/app/commandline.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+
+namespace CommandLine {
+namespace {
+
+// Options QApplication reads itself (in the single-dash form; Qt also takes them with two). They must get
+// through: the session manager restarts a program with -session, and users expect -style or -platform to work
+// on any Qt program.
+constexpr std::string_view kQtOptionsWithValue[] = {"-platform",
+                                                    "-platformpluginpath",
+                                                    "-platformtheme",
+                                                    "-plugin",
+                                                    "-qwindowgeometry",
+                                                    "-qwindowtitle",
+                                                    "-qwindowicon",
+                                                    "-session",
+                                                    "-display",
+                                                    "-geometry",
+                                                    "-title",
+                                                    "-icon",
+                                                    "-name",
+                                                    "-visual",
+                                                    "-style",
+                                                    "-stylesheet",
+                                                    "-qmljsdebugger"};
+constexpr std::string_view kQtFlags[] = {"-reverse", "-widgetcount", "-nograb",
+                                         "-dograb",  "-sync",        "-testability"};
+// Those Qt also accepts as -name=value.
+constexpr std::string_view kQtJoinedOptions[] = {"-style=", "-stylesheet=", "-qmljsdebugger="};
+
+// An argument as it may safely be echoed to a terminal: no control characters, no screenful of text.
+std::string printable(std::string_view arg) {
+    constexpr std::size_t kLongest = 200;
+    std::string shown;
+    for (const char c : arg.substr(0, kLongest)) {
+        const auto byte = static_cast<unsigned char>(c);
+        shown += (byte < 0x20 || byte == 0x7f) ? '?' : c;
+    }
+    if (arg.size() > kLongest) shown += "...";
+    return shown;
+}
+
+int refuse(const Program& program, std::ostream& err, const std::string& what) {
+    err << program.command << ": " << what << "\nTry '" << program.command
+        << " --help' for more information.\n";
+    err.flush();
+    return 2;
+}
+
+// A closed or full standard output must not pass for a successful answer.
+int answer(const Program& program, std::ostream& out, std::ostream& err, const std::string& text) {
+    out << text;
+    out.flush();
+    if (out) return 0;
+    err << program.command << ": could not write to standard output\n";
+    err.flush();
+    return 1;
+}
+
+std::string helpText(const Program& program) {
+    std::string text;
+    text += "Usage: ";
+    text += program.command;
+    text += " [OPTION]\n";
+    text += program.summary;
+    text += "\nIt takes no file names or other arguments: everything is done in its window.\n\n";
+    if (!program.files.empty()) {
+        text += program.files;
+        text += "\n\n";
+    }
+    // The files are named as the programs name them, so the letters need saying where they lead.
+    text +=
+        "Paths are written with drive letters: c: is your home folder ($HOME), or\n"
+        "$DRIVE_C when set; z: is / (or $DRIVE_Z); d: to y: are $DRIVE_D ... $DRIVE_Y.\n\n";
+    text += "  -h, --help     show this help and exit\n";
+    text += "  -v, --version  show the version and exit\n\n";
+    text += "Qt's standard options, such as -style NAME or -platform NAME, are also accepted.\n";
+    text += "More in the manual page: man ";
+    text += program.command;
+    text += '\n';
+    return text;
+}
+
+std::string versionText(const Program& program) {
+    return std::string(program.command) + ' ' + std::to_string(program.major) + '.' +
+           std::to_string(program.minor) + '.' + std::to_string(program.revision) + '\n';
+}
+
+}  // namespace
+
+std::optional<int> handle(int argc, const char* const* argv, const Program& program, std::ostream& out,
+                          std::ostream& err) {
+    for (int i = 1; i < argc; ++i) {
+        if (!argv[i]) continue;
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") return answer(program, out, err, helpText(program));
+        if (arg == "--version" || arg == "-v") return answer(program, out, err, versionText(program));
+
+        if (arg.size() > 1 && arg[0] == '-') {
+            // Qt reads --name as -name.
+            const std::string_view qtArg = arg.starts_with("--") ? arg.substr(1) : arg;
+            if (std::ranges::find(kQtFlags, qtArg) != std::end(kQtFlags)) continue;
+            if (std::ranges::any_of(kQtJoinedOptions,
+                                    [&](std::string_view prefix) { return qtArg.starts_with(prefix); }))
+                continue;
+            if (std::ranges::find(kQtOptionsWithValue, qtArg) != std::end(kQtOptionsWithValue)) {
+                if (i + 1 >= argc || !argv[i + 1])
+                    return refuse(program, err, "option '" + printable(arg) + "' needs a value");
+                ++i;
+                continue;
+            }
+            return refuse(program, err, "unknown option '" + printable(arg) + "'");
+        }
+        return refuse(program, err, "unexpected argument '" + printable(arg) + "'");
+    }
+    return std::nullopt;
+}
+
+}  // namespace CommandLine

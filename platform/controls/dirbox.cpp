@@ -1,0 +1,348 @@
+#include "platform/controls/dirbox.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyle>
+#include <algorithm>
+#include <climits>
+
+#include "common/drivepath.h"
+#include "platform/controls/viewbatcher.h"
+#include "platform/files/drivemap.h"
+
+namespace {
+
+constexpr int kPathRole = Qt::UserRole + 1;
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+// A name that a drive path can hold as one folder: not empty, not "." or "..", no separator or NUL.
+bool isPlainName(QStringView name) {
+    if (name.isEmpty() || name == u"." || name == u"..") return false;
+    return !name.contains(u'\\') && !name.contains(u'/') && !name.contains(QChar(0));
+}
+
+// "c:\a" + "b" gives "c:\a\b"; the root keeps its one backslash.
+QByteArray linuxJoin(const QByteArray& folder, const QByteArray& name) {
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+// Opens a folder by its whole path, where one call can take it.
+int openByPath(const QByteArray& linuxPath) {
+    return linuxPath.size() < PATH_MAX ? open(linuxPath.constData(), kFolderFlags) : -1;
+}
+
+}  // namespace
+
+// The rows the box shows: the ancestors from the root down, the open folder, then its subfolders one step
+// further in. Rows are made when the view asks for them, so a folder of a hundred thousand subfolders costs
+// nothing until it is drawn. The chain is the box's path and where each level ends in it, brought up to date
+// from the first level that changed since the last time.
+class DirBoxModel : public QAbstractListModel {
+public:
+    explicit DirBoxModel(QObject* parent) : QAbstractListModel(parent) {
+        QStyle* style = QApplication::style();
+        m_open = style->standardIcon(QStyle::SP_DirOpenIcon);
+        m_closed = style->standardIcon(QStyle::SP_DirClosedIcon);
+        m_link = style->standardIcon(QStyle::SP_DirLinkIcon);
+    }
+
+    void show(const DirBox& box, size_t firstChanged) {
+        beginResetModel();
+        m_path = box.m_path;
+        m_listing = box.m_levels.empty() ? nullptr : box.m_levels.back().listing;
+        m_ends.resize(std::min({m_ends.size(), firstChanged, box.m_levels.size()}));
+        for (size_t level = m_ends.size(); level < box.m_levels.size(); ++level)
+            m_ends.push_back(box.m_levels[level].pathEnd);
+        endResetModel();
+    }
+    int openRow() const { return int(m_ends.size()) - 1; }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        if (parent.isValid()) return 0;
+        return int(m_ends.size()) + (m_listing ? int(m_listing->folders.size()) : 0);
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || m_ends.empty()) return {};
+        const int row = index.row();
+        const int chain = int(m_ends.size());
+        const bool ancestor = row < chain;
+        const int sub = row - chain;
+        switch (role) {
+            case Qt::DisplayRole:
+            case Qt::AccessibleTextRole: {
+                const int depth = std::min(ancestor ? row : chain, DirBox::kMaxIndentLevels);
+                return QStringLiteral("   ").repeated(depth) + name(row);
+            }
+            case Qt::DecorationRole:
+                if (ancestor) return row == openRow() ? m_open : m_closed;
+                return m_listing->folderIsLink.at(sub) ? m_link : m_closed;
+            case Qt::ToolTipRole:
+            case kPathRole:
+                return ancestor ? m_path.left(m_ends[size_t(row)])
+                                : DrivePath::join(m_path, m_listing->folders.at(sub).toString());
+            default:
+                return {};
+        }
+    }
+
+private:
+    // The root shows its whole path ("c:\"), every other row its own name.
+    QString name(int row) const {
+        const int chain = int(m_ends.size());
+        if (row >= chain) return m_listing->folders.at(row - chain).toString();
+        if (row == 0) return m_path.left(m_ends[0]);
+        const qsizetype start = m_ends[size_t(row - 1)] + (row == 1 ? 0 : 1);
+        return m_path.mid(start, m_ends[size_t(row)] - start);
+    }
+
+    QString m_path;
+    std::vector<qsizetype> m_ends;
+    std::shared_ptr<const FolderListing> m_listing;
+    QIcon m_open, m_closed, m_link;
+};
+
+DirBox::DirBox(QWidget* parent) : QListView(parent), m_model(new DirBoxModel(this)) {
+    setModel(m_model);
+    setUniformItemSizes(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_batcher = new ViewBatcher(this, [this] {
+        m_model->show(*this, m_unpublishedFrom);
+        m_unpublishedFrom = m_levels.size();
+        setCurrentIndex(m_model->index(m_model->openRow(), 0));
+    });
+}
+
+DirBox::~DirBox() { replaceFd(-1); }
+
+QString DirBox::item(int i) const {
+    if (i < 0 || i >= count()) return {};
+    return DrivePath::join(m_path, m_levels.back().listing->folders.at(i).toString());
+}
+
+QString DirBox::itemName(int i) const {
+    if (i < 0 || i >= count()) return {};
+    return m_levels.back().listing->folders.at(i).toString();
+}
+
+bool DirBox::isLink(int i) const {
+    return i >= 0 && i < count() && m_levels.back().listing->folderIsLink.at(i);
+}
+
+bool DirBox::setPath(const QString& drivePath) {
+    if (!m_levels.empty()) {
+        // The two moves of a walk, told apart without working out the whole path again: one folder down
+        // ("c:\a" to "c:\a\b") and one up ("c:\a\b\..").
+        const QStringView view(drivePath);
+        const bool below = drivePath.size() > m_path.size() && view.startsWith(m_path);
+        if (below) {
+            const qsizetype nameStart = m_path.endsWith(u'\\') ? m_path.size() : m_path.size() + 1;
+            if (nameStart == m_path.size() || drivePath[m_path.size()] == u'\\') {
+                const QStringView name = view.sliced(nameStart);
+                if (isPlainName(name)) return enterChild(drivePath, name);
+            }
+        }
+        if (below && m_levels.size() >= 2 && drivePath.size() == m_path.size() + 3 && view.endsWith(u"\\.."))
+            return moveUpTo(m_levels.size() - 2);
+    }
+
+    const auto normal = DrivePath::normalize(drivePath);
+    if (!normal) return false;
+    if (m_levels.empty()) return jumpTo(*normal);
+    if (*normal == m_path) return reread();
+    // An ancestor: one of the levels kept.
+    if (m_path.startsWith(*normal) && (normal->endsWith(u'\\') || m_path[normal->size()] == u'\\')) {
+        const auto level = std::lower_bound(m_levels.begin(), m_levels.end(), normal->size(),
+                                            [](const Level& l, qsizetype end) { return l.pathEnd < end; });
+        if (level != m_levels.end() && level->pathEnd == normal->size())
+            return moveUpTo(size_t(level - m_levels.begin()));
+    }
+    // A subfolder named in a roundabout way ("c:\a\.\b").
+    if (normal->size() > m_path.size() && normal->startsWith(m_path)) {
+        const qsizetype nameStart = m_path.endsWith(u'\\') ? m_path.size() : m_path.size() + 1;
+        const QStringView name = QStringView(*normal).sliced(nameStart);
+        if ((nameStart == m_path.size() || (*normal)[m_path.size()] == u'\\') && isPlainName(name))
+            return enterChild(*normal, name);
+    }
+    return jumpTo(*normal);
+}
+
+bool DirBox::enterChild(const QString& path, QStringView name) {
+    const QByteArray nameUtf8 = name.toUtf8();
+    const QByteArray linux = linuxJoin(m_linux, nameUtf8);
+    const int fd = m_fd >= 0 ? openat(m_fd, nameUtf8.constData(), kFolderFlags) : openByPath(linux);
+    if (fd < 0 && m_fd >= 0) return false;  // gone, or no folder: by its path it would fail the same way
+    auto listing = FolderReader::read(linux, 0, fd);
+    if (!listing) {
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    Level level{path.size(), linux.size(), false, 0, 0, std::move(listing)};
+    // The read named the folder it listed; asking the open folder again would cost a call per folder.
+    if (fd >= 0 && level.listing->identified) {
+        level.known = true;
+        level.device = level.listing->device;
+        level.inode = level.listing->inode;
+    } else if (struct stat st; fd >= 0 && fstat(fd, &st) == 0) {
+        level.known = true;
+        level.device = st.st_dev;
+        level.inode = st.st_ino;
+    }
+    m_levels.push_back(std::move(level));
+    m_path = path;
+    m_linux = linux;
+    replaceFd(fd);
+    moved(m_levels.size() - 1);
+    return true;
+}
+
+// Opens the ancestor at level through ".." from the open folder, checking at each step that it is the folder
+// seen on the way down (a link followed down leads elsewhere up); *st is then the ancestor's. -1 when it
+// cannot be reached that way.
+int DirBox::openAncestor(size_t level, struct stat* st) const {
+    if (m_fd < 0) return -1;
+    int fd = -1;
+    for (size_t at = m_levels.size() - 1; at > level; --at) {
+        const int up = openat(fd >= 0 ? fd : m_fd, "..", kFolderFlags);
+        if (fd >= 0) ::close(fd);
+        fd = up;
+        if (fd < 0) return -1;
+        const Level& expected = m_levels[at - 1];
+        if (!expected.known || fstat(fd, st) != 0 || st->st_dev != expected.device ||
+            st->st_ino != expected.inode) {
+            ::close(fd);
+            return -1;
+        }
+    }
+    if (fd < 0) {
+        // Already there: the open folder itself.
+        fd = dup(m_fd);
+        if (fd >= 0 && fstat(fd, st) != 0) {
+            ::close(fd);
+            return -1;
+        }
+    }
+    return fd;
+}
+
+bool DirBox::moveUpTo(size_t level) {
+    const QByteArray linux = m_linux.left(m_levels[level].linuxEnd);
+    struct stat st {};
+    int fd = openAncestor(level, &st);
+    const bool checked = fd >= 0;  // st describes the folder: its listing is current if its time is unchanged
+    if (fd < 0) fd = openByPath(linux);
+    const auto& kept = m_levels[level].listing;
+    const bool current =
+        kept && (checked ? S_ISDIR(st.st_mode) && st.st_mtim.tv_sec == kept->modified.tv_sec &&
+                               st.st_mtim.tv_nsec == kept->modified.tv_nsec
+                         : FolderReader::isCurrent(*kept, linux, fd));
+    auto listing = current ? kept : FolderReader::read(linux, 0, fd);
+    if (!listing) {
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    m_levels.resize(level + 1);
+    Level& open = m_levels.back();
+    open.listing = std::move(listing);
+    if (checked || (fd >= 0 && fstat(fd, &st) == 0)) {
+        open.known = true;
+        open.device = st.st_dev;
+        open.inode = st.st_ino;
+    }
+    m_path.truncate(open.pathEnd);
+    m_linux = linux;
+    replaceFd(fd);
+    moved(level + 1);
+    return true;
+}
+
+bool DirBox::jumpTo(const QString& normal) {
+    const auto linux = DriveMap::toLinux(normal);
+    if (!linux) return false;
+    const int fd = openByPath(*linux);
+    auto listing = FolderReader::read(*linux, 0, fd);
+    if (!listing) {
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    // Where each level ends, in the drive path and in the Linux one: names match one to one, and the Linux
+    // path holds the drive's folder where the drive path holds "c:".
+    const std::optional<QByteArray> root = DriveMap::toLinux(normal.left(3));
+    std::vector<Level> levels;
+    levels.push_back({3, root ? root->size() : 0, false, 0, 0, nullptr});
+    qsizetype linuxAt = levels.back().linuxEnd;
+    for (qsizetype at = 3; at < normal.size();) {
+        qsizetype end = normal.indexOf(u'\\', at);
+        if (end < 0) end = normal.size();
+        qsizetype linuxEnd = linux->indexOf('/', linuxAt + 1);
+        if (linuxEnd < 0) linuxEnd = linux->size();
+        levels.push_back({end, linuxEnd, false, 0, 0, nullptr});
+        linuxAt = linuxEnd;
+        at = end + 1;
+    }
+    Level& open = levels.back();
+    open.listing = std::move(listing);
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0) {
+        open.known = true;
+        open.device = st.st_dev;
+        open.inode = st.st_ino;
+    }
+    const bool changed = normal != m_path;
+    m_levels = std::move(levels);
+    m_path = normal;
+    m_linux = *linux;
+    replaceFd(fd);
+    if (changed) {
+        moved(0);
+    } else {
+        m_unpublishedFrom = 0;
+        m_batcher->schedule();
+    }
+    return true;
+}
+
+bool DirBox::reread() {
+    auto listing = FolderReader::read(m_linux, 0, m_fd);
+    if (!listing) return false;
+    m_levels.back().listing = std::move(listing);
+    // The same rows above; the subfolders below may differ.
+    m_unpublishedFrom = std::min(m_unpublishedFrom, m_levels.size() - 1);
+    m_batcher->schedule();
+    return true;
+}
+
+void DirBox::replaceFd(int fd) {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = fd;
+}
+
+void DirBox::moved(size_t firstChangedLevel) {
+    m_unpublishedFrom = std::min(m_unpublishedFrom, firstChangedLevel);
+    m_batcher->schedule();
+    emit changed();
+}
+
+void DirBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    // Opened here rather than through the view's activation, which some styles give a single click.
+    if (event->button() == Qt::LeftButton) openRow(indexAt(event->position().toPoint()));
+}
+
+void DirBox::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        openRow(currentIndex());
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void DirBox::openRow(const QModelIndex& index) {
+    const QString target = index.data(kPathRole).toString();
+    if (!target.isEmpty()) setPath(target);
+}

@@ -1,0 +1,635 @@
+#include "platform/controls/listbox.h"
+
+#include <QAbstractListModel>
+#include <QAccessible>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStringEncoder>
+#include <algorithm>
+
+#include "platform/controls/listboxaccessible.h"
+#include "platform/controls/viewbatcher.h"
+
+namespace {
+// Adds go in a thousand at a time as they come (a sixteenth of the list once it is large): each lot takes
+// a millisecond or two, spread over the search, where a whole batch's worth sorted in at once when the view
+// catches up held the window for tens of milliseconds in a million-entry list.
+constexpr size_t kMaxWaiting = 1024;
+constexpr size_t kMaxWaitingBytes = 1 << 18;
+constexpr size_t kListPerLot = 16;
+// A lot holds the window while it merges: past about 32 thousand entries a user feels it (80 ms in a
+// million-entry list), so lots grow no further, at a small cost per entry in lists of millions.
+constexpr size_t kMaxLotThousands = 32;
+
+// Floor division, for points above the first row.
+int rowsDown(int y, int rowHeight) { return y >= 0 ? y / rowHeight : -((-y + rowHeight - 1) / rowHeight); }
+}  // namespace
+
+// Shows the published rows of a list box: the row count moves only when the view is told, so the view never
+// sees rows it was not told about; each row shows whatever item is at that index now. Rows are reported as
+// added or removed at the end: the view reads every row it paints from the items anyway, and the selection
+// model's copy is rebuilt when the view catches up.
+class ListBoxModel : public QAbstractListModel {
+public:
+    explicit ListBoxModel(const SortedStrings& items, QObject* parent)
+        : QAbstractListModel(parent), m_items(items) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_published; }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole) return {};
+        if (!index.isValid() || index.row() >= m_items.count()) return {};
+        return m_items.at(index.row());
+    }
+
+    // Brings the row count up to date.
+    void publish() {
+        const int now = static_cast<int>(m_items.count());
+        if (now > m_published) {
+            beginInsertRows({}, m_published, now - 1);
+            m_published = now;
+            endInsertRows();
+        } else if (now < m_published) {
+            beginRemoveRows({}, now, m_published - 1);
+            m_published = now;
+            endRemoveRows();
+        }
+    }
+
+private:
+    const SortedStrings& m_items;
+    int m_published = 0;
+};
+
+ListBox::ListBox(QWidget* parent) : QAbstractItemView(parent), m_model(new ListBoxModel(m_items, this)) {
+    ListBoxAccessible::install();
+    setModel(m_model);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_batcher = new ViewBatcher(this, [this] { publish(); });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ListBox::takeSelectionFromView);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (!m_syncing) m_focused = current.isValid() ? current.row() : -1;
+        if (QAccessible::isActive() && current.isValid() && hasFocus()) {
+            QAccessibleEvent event(this, QAccessible::Focus);
+            event.setChild(current.row());
+            QAccessible::updateAccessibility(&event);
+        }
+    });
+    connect(this, &QAbstractItemView::clicked, this, [this] { emit click(); });
+}
+
+ListBox::~ListBox() {
+    if (m_accessible) m_accessible->m_box = nullptr;
+}
+
+bool ListBox::waitingLess(const std::pair<uint32_t, uint32_t>& a,
+                          const std::pair<uint32_t, uint32_t>& b) const {
+    return SortedStrings::compare(QByteArrayView(m_waiting.data() + a.first, a.second),
+                                  QByteArrayView(m_waiting.data() + b.first, b.second)) < 0;
+}
+
+void ListBox::sortWaiting(bool all) const {
+    const auto less = [this](const auto& a, const auto& b) { return waitingLess(a, b); };
+    const size_t sortedEnd = m_waitingRuns.empty() ? 0 : m_waitingRuns.back();
+    if (sortedEnd < m_waitingAt.size()) {
+        // Stable, so equal texts keep their arrival order, as one-by-one adds would have.
+        std::stable_sort(m_waitingAt.begin() + qsizetype(sortedEnd), m_waitingAt.end(), less);
+        m_waitingRuns.push_back(m_waitingAt.size());
+    }
+    // A run merges with the one before once it is as long, so a lot is sorted bit by bit while it gathers;
+    // the earlier run goes first among equals.
+    while (m_waitingRuns.size() >= 2) {
+        const size_t end = m_waitingRuns.back();
+        const size_t mid = m_waitingRuns[m_waitingRuns.size() - 2];
+        const size_t start = m_waitingRuns.size() >= 3 ? m_waitingRuns[m_waitingRuns.size() - 3] : 0;
+        if (!all && mid - start > end - mid) break;
+        std::inplace_merge(m_waitingAt.begin() + qsizetype(start), m_waitingAt.begin() + qsizetype(mid),
+                           m_waitingAt.begin() + qsizetype(end), less);
+        m_waitingRuns.pop_back();
+        m_waitingRuns.back() = end;
+    }
+}
+
+void ListBox::settle() const {
+    if (m_waitingAt.empty()) return;
+    auto text = [this](const std::pair<uint32_t, uint32_t>& at) {
+        return QByteArrayView(m_waiting.data() + at.first, at.second);
+    };
+    sortWaiting(true);
+    std::vector<QByteArrayView> sorted;
+    sorted.reserve(m_waitingAt.size());
+    for (const auto& at : m_waitingAt) sorted.push_back(text(at));
+    if (m_focused >= 0) {
+        // New items go after equal ones already here, so only those that sort before it move the focus.
+        const QByteArray focused = m_items.utf8At(m_focused);
+        const auto before = std::partition_point(sorted.begin(), sorted.end(), [&](QByteArrayView utf8) {
+            return SortedStrings::compare(utf8, focused) < 0;
+        });
+        m_focused += static_cast<int>(before - sorted.begin());
+    }
+    m_items.insertSorted(sorted);
+    m_waiting.clear();
+    m_waitingAt.clear();
+    m_waitingRuns.clear();
+}
+
+int ListBox::count() const {
+    settle();
+    return static_cast<int>(m_items.count());
+}
+
+QString ListBox::item(int i) const { return i >= 0 && i < count() ? m_items.at(i) : QString(); }
+
+bool ListBox::isSelected(int i) const { return i >= 0 && i < count() && m_items.isSelected(i); }
+
+void ListBox::setSelected(int i, bool on) {
+    if (i < 0 || i >= count()) return;
+    m_items.setSelected(i, on);
+    changed();
+}
+
+int ListBox::focusedIndex() const {
+    settle();
+    return m_focused;
+}
+
+void ListBox::setFocusedIndex(int i) {
+    m_focused = i >= 0 && i < count() ? i : -1;
+    changed();
+}
+
+void ListBox::addItem(const QString& text) {
+    const size_t offset = m_waiting.size();
+    m_waiting.resize(offset + size_t(text.size()) * 3);
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    char* end = encoder.appendToBuffer(m_waiting.data() + offset, text);
+    const size_t length = end - (m_waiting.data() + offset);
+    m_waiting.resize(offset + length);
+    m_waitingAt.emplace_back(uint32_t(offset), uint32_t(length));
+    // A large list takes larger lots: each leaf of its tree a lot reaches is rewritten once, so a lot in
+    // proportion to the list keeps the cost per entry the same however long the list grows.
+    const size_t lot =
+        std::clamp<size_t>(size_t(m_items.count()) / kListPerLot / kMaxWaiting, 1, kMaxLotThousands);
+    if (m_waitingAt.size() >= kMaxWaiting * lot || m_waiting.size() >= kMaxWaitingBytes * lot) {
+        settle();
+    } else if (m_waitingAt.size() - (m_waitingRuns.empty() ? 0 : m_waitingRuns.back()) >= kMaxWaiting) {
+        sortWaiting(false);
+    }
+    changed();
+}
+
+void ListBox::removeItem(int i) {
+    if (i < 0 || i >= count()) return;
+    m_items.removeAt(i);
+    if (m_focused == i) {
+        m_focused = -1;
+    } else if (m_focused > i) {
+        --m_focused;
+    }
+    changed();
+}
+
+void ListBox::clear() {
+    m_waiting.clear();
+    m_waitingAt.clear();
+    m_waitingRuns.clear();
+    m_items.clear();
+    m_focused = -1;
+    m_contentWidth = 0;
+    changed();
+}
+
+void ListBox::addAll(SortedStrings&& items) {
+    settle();
+    if (m_focused >= 0) {
+        // Added items go after equal ones already here, so only those that sort before it move the focus.
+        const QByteArray focused = m_items.utf8At(m_focused);
+        qsizetype before = 0;
+        items.forEach(
+            [&](QByteArrayView utf8) { before += SortedStrings::compare(utf8, focused) < 0 ? 1 : 0; });
+        m_focused += static_cast<int>(before);
+    }
+    m_items.insertAll(std::move(items));
+    changed();
+}
+
+SortedStrings ListBox::takeSelected() {
+    settle();
+    if (m_focused >= 0 && m_items.isSelected(m_focused)) {
+        m_focused = -1;
+    } else if (m_focused >= 0) {
+        qsizetype before = 0;
+        m_items.forEachSelectedRun([&](qsizetype first, qsizetype last) {
+            if (last < m_focused) before += last - first + 1;
+        });
+        m_focused -= static_cast<int>(before);
+    }
+    SortedStrings taken = m_items.takeSelected();
+    changed();
+    return taken;
+}
+
+SortedStrings ListBox::takeAll() {
+    settle();
+    SortedStrings taken = std::move(m_items);
+    m_items = SortedStrings();
+    m_focused = -1;
+    m_contentWidth = 0;
+    changed();
+    return taken;
+}
+
+int ListBox::shownCount() const { return m_model->rowCount(); }
+
+void ListBox::catchUp() { m_batcher->flush(); }
+
+void ListBox::changed() { m_batcher->schedule(); }
+
+void ListBox::publish() {
+    QElapsedTimer clock;
+    clock.start();
+    settle();
+    ++m_work.publishes;
+    m_syncing = true;
+    // The view's copy of the selection goes first: a selection model adjusts every range it holds for each
+    // change of rows; it is rebuilt from the items' own flags below.
+    if (m_viewHasSelection) selectionModel()->clearSelection();
+    m_viewHasSelection = false;
+    const int before = shownCount();
+    m_model->publish();
+    if (m_accessible && shownCount() < before) m_accessible->rowsGone();
+    if (m_items.selectedCount() > 0) {
+        QItemSelection selection;
+        m_items.forEachSelectedRun([&](qsizetype first, qsizetype last) {
+            selection.select(m_model->index(static_cast<int>(first)), m_model->index(static_cast<int>(last)));
+            ++m_work.selectionRows;
+        });
+        selectionModel()->select(selection, QItemSelectionModel::Select);
+        m_viewHasSelection = true;
+    }
+    if (m_focused >= 0) {
+        selectionModel()->setCurrentIndex(m_model->index(m_focused), QItemSelectionModel::NoUpdate);
+    } else {
+        selectionModel()->clearCurrentIndex();
+    }
+    m_syncing = false;
+    updateGeometries();
+    viewport()->update();
+    m_work.longestPublishUs = std::max(m_work.longestPublishUs, clock.nsecsElapsed() / 1000);
+}
+
+void ListBox::takeSelectionFromView(const QItemSelection& selected, const QItemSelection& deselected) {
+    if (m_syncing) return;
+    settle();
+    m_viewHasSelection = true;
+    const int rows = count();
+    auto apply = [&](const QItemSelection& ranges, bool on) {
+        for (const QItemSelectionRange& range : ranges) {
+            const int last = std::min(range.bottom(), rows - 1);
+            if (range.top() == 0 && last == rows - 1) {
+                m_items.setAllSelected(on);  // Ctrl+A on a large list
+            } else {
+                for (int row = range.top(); row <= last; ++row) m_items.setSelected(row, on);
+            }
+            m_work.selectionRows += std::max(0, last - range.top() + 1);
+        }
+    };
+    apply(deselected, false);
+    apply(selected, true);
+}
+
+int ListBox::keyCodeOf(const QKeyEvent* event) {
+    const int key = event->key();
+    const bool keypad = event->modifiers() & Qt::KeypadModifier;
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return key;  // Qt's codes are the upper-case letters
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return keypad ? 96 + (key - Qt::Key_0) : key;
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 112 + (key - Qt::Key_F1);
+    switch (key) {
+        case Qt::Key_Backspace:
+            return 8;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return 9;
+        case Qt::Key_Clear:
+            return 12;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return 13;
+        case Qt::Key_Shift:
+            return 16;
+        case Qt::Key_Control:
+            return 17;
+        case Qt::Key_Alt:
+            return 18;
+        case Qt::Key_Pause:
+            return 19;
+        case Qt::Key_CapsLock:
+            return 20;
+        case Qt::Key_Escape:
+            return 27;
+        case Qt::Key_Space:
+            return 32;
+        case Qt::Key_PageUp:
+            return 33;
+        case Qt::Key_PageDown:
+            return 34;
+        case Qt::Key_End:
+            return 35;
+        case Qt::Key_Home:
+            return 36;
+        case Qt::Key_Left:
+            return 37;
+        case Qt::Key_Up:
+            return 38;
+        case Qt::Key_Right:
+            return 39;
+        case Qt::Key_Down:
+            return 40;
+        case Qt::Key_Print:
+            return 44;
+        case Qt::Key_Insert:
+            return 45;
+        case Qt::Key_Delete:
+            return 46;
+        case Qt::Key_Help:
+            return 47;
+        case Qt::Key_Meta:
+            return 91;
+        case Qt::Key_Menu:
+            return 93;
+        case Qt::Key_NumLock:
+            return 144;
+        case Qt::Key_ScrollLock:
+            return 145;
+        default:
+            break;
+    }
+    if (keypad) {
+        switch (key) {
+            case Qt::Key_Asterisk:
+                return 106;
+            case Qt::Key_Plus:
+                return 107;
+            case Qt::Key_Minus:
+                return 109;
+            case Qt::Key_Period:
+            case Qt::Key_Comma:
+                return 110;  // the keypad's decimal key, whichever mark it prints
+            case Qt::Key_Slash:
+                return 111;
+            default:
+                break;
+        }
+    }
+    // Punctuation gives the code of its key on a US keyboard, shifted or not.
+    switch (key) {
+        case Qt::Key_Semicolon:
+        case Qt::Key_Colon:
+            return 186;
+        case Qt::Key_Equal:
+        case Qt::Key_Plus:
+            return 187;
+        case Qt::Key_Comma:
+        case Qt::Key_Less:
+            return 188;
+        case Qt::Key_Minus:
+        case Qt::Key_Underscore:
+            return 189;
+        case Qt::Key_Period:
+        case Qt::Key_Greater:
+            return 190;
+        case Qt::Key_Slash:
+        case Qt::Key_Question:
+            return 191;
+        case Qt::Key_QuoteLeft:
+        case Qt::Key_AsciiTilde:
+            return 192;
+        case Qt::Key_BracketLeft:
+        case Qt::Key_BraceLeft:
+            return 219;
+        case Qt::Key_Backslash:
+        case Qt::Key_Bar:
+            return 220;
+        case Qt::Key_BracketRight:
+        case Qt::Key_BraceRight:
+            return 221;
+        case Qt::Key_Apostrophe:
+        case Qt::Key_QuoteDbl:
+            return 222;
+        case Qt::Key_Exclam:
+            return '1';
+        case Qt::Key_At:
+            return '2';
+        case Qt::Key_NumberSign:
+            return '3';
+        case Qt::Key_Dollar:
+            return '4';
+        case Qt::Key_Percent:
+            return '5';
+        case Qt::Key_AsciiCircum:
+            return '6';
+        case Qt::Key_Ampersand:
+            return '7';
+        case Qt::Key_Asterisk:
+            return '8';
+        case Qt::Key_ParenLeft:
+            return '9';
+        case Qt::Key_ParenRight:
+            return '0';
+        default:
+            return 0;
+    }
+}
+
+void ListBox::keyPressEvent(QKeyEvent* event) {
+    emit keyDown(keyCodeOf(event));
+    const int before = m_focused;
+    QAbstractItemView::keyPressEvent(event);
+    if (m_focused != before && m_focused >= 0) emit click();
+}
+
+int ListBox::rowHeight() const {
+    if (m_rowHeight <= 0) {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.text = QStringLiteral("Xg");
+        option.features |= QStyleOptionViewItem::HasDisplay;
+        m_rowHeight =
+            std::max(1, style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height());
+    }
+    return m_rowHeight;
+}
+
+int ListBox::rowsPerPage() const { return std::max(1, viewport()->height() / rowHeight()); }
+
+void ListBox::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_rowHeight = 0;
+        updateGeometries();
+    }
+    QAbstractItemView::changeEvent(event);
+}
+
+QRect ListBox::visualRect(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != m_model || index.row() >= shownCount()) return {};
+    const qint64 y = qint64(index.row() - verticalScrollBar()->value()) * rowHeight();
+    const int top = static_cast<int>(std::clamp<qint64>(y, -(1 << 28), 1 << 28));
+    return {-horizontalOffset(), top, std::max(viewport()->width(), m_contentWidth), rowHeight()};
+}
+
+QModelIndex ListBox::indexAt(const QPoint& point) const {
+    const int row = verticalScrollBar()->value() + rowsDown(point.y(), rowHeight());
+    if (row < 0 || row >= shownCount()) return {};
+    return m_model->index(row);
+}
+
+void ListBox::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (!index.isValid() || index.row() >= shownCount()) return;
+    const int row = index.row();
+    const int top = verticalScrollBar()->value();
+    const int page = rowsPerPage();
+    int to = top;
+    switch (hint) {
+        case EnsureVisible:
+            if (row < top) {
+                to = row;
+            } else if (row >= top + page) {
+                to = row - page + 1;
+            }
+            break;
+        case PositionAtTop:
+            to = row;
+            break;
+        case PositionAtBottom:
+            to = row - page + 1;
+            break;
+        case PositionAtCenter:
+            to = row - page / 2;
+            break;
+    }
+    verticalScrollBar()->setValue(to);
+}
+
+QModelIndex ListBox::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers) {
+    const int rows = shownCount();
+    if (rows == 0) return {};
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) return m_model->index(cursorAction == MoveEnd ? rows - 1 : 0);
+    int row = current.row();
+    switch (cursorAction) {
+        case MoveUp:
+        case MovePrevious:
+            --row;
+            break;
+        case MoveDown:
+        case MoveNext:
+            ++row;
+            break;
+        case MovePageUp:
+            row -= rowsPerPage();
+            break;
+        case MovePageDown:
+            row += rowsPerPage();
+            break;
+        case MoveHome:
+            row = 0;
+            break;
+        case MoveEnd:
+            row = rows - 1;
+            break;
+        case MoveLeft:
+        case MoveRight:
+            break;
+    }
+    return m_model->index(std::clamp(row, 0, rows - 1));
+}
+
+int ListBox::horizontalOffset() const { return horizontalScrollBar()->value(); }
+
+int ListBox::verticalOffset() const { return verticalScrollBar()->value() * rowHeight(); }
+
+bool ListBox::isIndexHidden(const QModelIndex&) const { return false; }
+
+void ListBox::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+    const QRect r = rect.normalized();
+    const int top = verticalScrollBar()->value();
+    const int first = std::max(0, top + rowsDown(r.top(), rowHeight()));
+    const int last = std::min(shownCount() - 1, top + rowsDown(r.bottom(), rowHeight()));
+    QItemSelection selection;
+    if (first <= last) selection.select(m_model->index(first), m_model->index(last));
+    selectionModel()->select(selection, command);
+}
+
+QRegion ListBox::visualRegionForSelection(const QItemSelection& selection) const {
+    const int top = verticalScrollBar()->value();
+    const int bottom = top + rowsPerPage();  // one past the last row that may show
+    QRegion region;
+    for (const QItemSelectionRange& range : selection) {
+        const int first = std::max(range.top(), top);
+        const int last = std::min(range.bottom(), bottom);
+        if (first > last) continue;
+        const QRect a = visualRect(m_model->index(first));
+        const QRect b = visualRect(m_model->index(last));
+        region += a.united(b);
+    }
+    return region;
+}
+
+void ListBox::updateGeometries() {
+    const int page = rowsPerPage();
+    verticalScrollBar()->setRange(0, std::max(0, shownCount() - page));
+    verticalScrollBar()->setPageStep(page);
+    verticalScrollBar()->setSingleStep(1);
+    const int width = viewport()->width();
+    horizontalScrollBar()->setRange(0, std::max(0, m_contentWidth - width));
+    horizontalScrollBar()->setPageStep(width);
+    horizontalScrollBar()->setSingleStep(std::max(1, fontMetrics().averageCharWidth() * 2));
+    QAbstractItemView::updateGeometries();
+}
+
+void ListBox::scrollContentsBy(int dx, int dy) {
+    // Vertical steps are rows.
+    viewport()->scroll(dx, dy * rowHeight());
+}
+
+void ListBox::dataChanged(const QModelIndex&, const QModelIndex&, const QList<int>&) {
+    // The base class works out the changed rows' area row by row; the rows on screen are all there is to
+    // paint.
+    viewport()->update();
+}
+
+void ListBox::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    const int rows = std::min<int>(shownCount(), int(m_items.count()));
+    const int h = rowHeight();
+    const int top = verticalScrollBar()->value();
+    const int first = top + std::max(0, event->rect().top() / h);
+    const int last = std::min(rows - 1, top + event->rect().bottom() / h);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QStyle::State state = option.state;
+    const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+    const bool focus = hasFocus() || viewport()->hasFocus();
+    QAbstractItemDelegate* delegate = itemDelegate();
+    int widest = m_contentWidth;
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = m_model->index(row);
+        option.rect = visualRect(index);
+        option.state = state;
+        if (m_items.isSelected(row)) option.state |= QStyle::State_Selected;
+        if (focus && row == current) option.state |= QStyle::State_HasFocus;
+        delegate->paint(&painter, option, index);
+        widest = std::max(widest, delegate->sizeHint(option, index).width());
+        ++m_work.rowsPainted;
+    }
+    if (widest > m_contentWidth) {
+        // A wider row than any before: the horizontal scroll bar needs room for it, after this paint.
+        m_contentWidth = widest;
+        QMetaObject::invokeMethod(this, &ListBox::updateGeometries, Qt::QueuedConnection);
+    }
+}

@@ -1,0 +1,175 @@
+#include "platform/files/folderreader.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QStringDecoder>
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "platform/files/drivemap.h"
+#include "platform/files/longpath.h"
+#include "platform/files/recentreads.h"
+
+namespace FolderReader {
+
+namespace {
+
+std::function<bool(const QByteArray&)>& denyHook() {
+    static std::function<bool(const QByteArray&)> hook;
+    return hook;
+}
+
+bool sameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// getdents64 straight into one reused buffer: opendir would add a buffer allocation and two more system
+// calls per folder, which shows on trees of tens of thousands of folders.
+struct KernelDirent {
+    ino64_t ino;
+    off64_t off;
+    unsigned short reclen;
+    unsigned char type;
+    char name[1];
+};
+
+int openFolder(const QByteArray& path, int flags) { return LongPath::open(path, flags); }
+
+bool statFolder(const QByteArray& path, struct stat* st) { return LongPath::stat(path, st); }
+
+// Lists an open folder; the descriptor stays open.
+std::shared_ptr<FolderListing> listFolder(int fd) {
+    auto listing = std::make_shared<FolderListing>();
+    listing->readAtMs = nowMs();
+    struct stat folderStat;
+    if (fstat(fd, &folderStat) == 0) {
+        listing->modified = folderStat.st_mtim;
+        listing->identified = true;
+        listing->device = folderStat.st_dev;
+        listing->inode = folderStat.st_ino;
+    }
+    // One buffer per thread: the walk's own thread and the read-ahead list folders at the same time.
+    thread_local std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        const ssize_t got = getdents64(fd, buffer.data(), buffer.size());
+        if (got <= 0) break;
+        // Records take at least 24 bytes, and a name's characters are at most its bytes.
+        listing->files.reserve(listing->files.size() + got / 24, got);
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const KernelDirent*>(buffer.data() + at);
+            at += entry->reclen;
+            const char* name = entry->name;
+            // Hidden names, and "." and "..".
+            if (name[0] == '.') continue;
+            // The file system's own type field spares a stat per file; only links and unknown types need one.
+            bool isFolder = entry->type == DT_DIR;
+            bool isFile = entry->type == DT_REG;
+            bool isLink = entry->type == DT_LNK;
+            if (entry->type == DT_UNKNOWN) {
+                // Some file systems leave the type out; a link must still be told from what it points at.
+                struct stat st;
+                if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+                isLink = S_ISLNK(st.st_mode);
+                isFolder = S_ISDIR(st.st_mode);
+                isFile = S_ISREG(st.st_mode);
+            }
+            if (isLink) {
+                struct stat st;
+                if (fstatat(fd, name, &st, 0) != 0) continue;
+                isFolder = S_ISDIR(st.st_mode);
+                isFile = S_ISREG(st.st_mode);
+            }
+            if (!isFolder && !isFile) continue;
+            const QByteArrayView bytes(name);
+            if (!DriveMap::isWritableName(bytes)) continue;
+            if (isFolder) {
+                listing->folders.appendUtf8(bytes);
+                listing->folderIsLink.push_back(isLink);
+            } else {
+                listing->files.appendUtf8(bytes);
+            }
+        }
+    }
+    listing->folders.sort(&listing->folderIsLink);
+    listing->files.sort();
+    return listing;
+}
+
+std::shared_ptr<FolderListing> readFolder(const QByteArray& linuxPath) {
+    int fd = -1;
+    auto listing = readWithin(-1, {}, linuxPath, &fd);
+    if (fd >= 0) close(fd);
+    return listing;
+}
+
+AheadSource*& aheadSource() {
+    static AheadSource* source = nullptr;
+    return source;
+}
+
+// A listing read ahead is taken without asking while it is this young, as the boxes take their own reads.
+constexpr qint64 kTrustedAheadMs = 200;
+
+}  // namespace
+
+qint64 nowMs() {
+    // Initialised once, safely, whichever thread asks first.
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.elapsed();
+}
+
+std::shared_ptr<FolderListing> readWithin(int parentFd, const QByteArray& name, const QByteArray& linuxPath,
+                                          int* fd) {
+    *fd = -1;
+    if (denyHook() && denyHook()(linuxPath)) return nullptr;
+    const int opened = parentFd >= 0 ? openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                     : openFolder(linuxPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (opened < 0) return nullptr;
+    *fd = opened;
+    return listFolder(opened);
+}
+
+void setAheadSource(AheadSource* source) { aheadSource() = source; }
+
+std::shared_ptr<const FolderListing> read(const QByteArray& linuxPath, int trustedForMs, int folderFd) {
+    const qint64 now = nowMs();
+    if (const auto* known = recentReads().find(linuxPath)) {
+        if (now - known->atMs < trustedForMs || isCurrent(*known->listing, linuxPath, folderFd))
+            return known->listing;
+    }
+    std::shared_ptr<const FolderListing> listing;
+    if (aheadSource()) {
+        listing = aheadSource()->take(linuxPath);
+        if (listing && now - listing->readAtMs >= kTrustedAheadMs &&
+            !isCurrent(*listing, linuxPath, folderFd))
+            listing.reset();
+    }
+    if (!listing && folderFd >= 0) {
+        int fd = -1;
+        listing = readWithin(folderFd, ".", linuxPath, &fd);
+        if (fd >= 0) close(fd);
+    }
+    if (!listing && folderFd < 0) listing = readFolder(linuxPath);
+    if (listing) recentReads().remember(linuxPath, listing, listing->readAtMs);
+    return listing;
+}
+
+bool isCurrent(const FolderListing& listing, const QByteArray& linuxPath, int folderFd) {
+    if (denyHook() && denyHook()(linuxPath)) return false;
+    struct stat st;
+    const bool found = folderFd >= 0 ? fstat(folderFd, &st) == 0 : statFolder(linuxPath, &st);
+    return found && S_ISDIR(st.st_mode) && sameTime(st.st_mtim, listing.modified);
+}
+
+void setDenyForTesting(std::function<bool(const QByteArray&)> deny) { denyHook() = std::move(deny); }
+
+}  // namespace FolderReader

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "common/packednames.h"
+#include "platform/files/aheadsource.h"
+
+// One read of a Linux folder: its subfolders and files, each sorted without regard to case. Hidden (dot)
+// names and names a drive path cannot hold are left out.
+struct FolderListing {
+    PackedNames folders;
+    std::vector<bool> folderIsLink;
+    PackedNames files;
+    struct timespec modified {};
+    // Which folder was read (its device and inode), when known: a box that holds the folder open can tell
+    // it is the same one without asking again.
+    bool identified = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    qint64 readAtMs = 0;  // on FolderReader::nowMs()'s clock
+};
+
+namespace FolderReader {
+
+// Reads the folder, or returns the listing of an earlier read while the folder is unchanged since; a read
+// younger than trustedForMs is taken without asking. nullptr when the folder cannot be opened. A walk reads
+// each folder once: the directory box and the file box share these reads.
+// folderFd, when given, is the folder itself, open already (O_PATH will do): it is read and checked through
+// that, since a path thousands of folders deep costs the kernel a step per folder on every call.
+std::shared_ptr<const FolderListing> read(const QByteArray& linuxPath, int trustedForMs = 0,
+                                          int folderFd = -1);
+
+// A monotonic clock in milliseconds, the one readAtMs is on.
+qint64 nowMs();
+
+// For a read-ahead on another thread: reads folder `name` inside the open folder parentFd, or linuxPath
+// itself when parentFd is negative. On success *fd is the folder's own descriptor, left open so that its
+// subfolders can be read the same way; the caller closes it.
+std::shared_ptr<FolderListing> readWithin(int parentFd, const QByteArray& name, const QByteArray& linuxPath,
+                                          int* fd);
+
+// Whether a listing still describes the folder (its modification time is unchanged); folderFd as for read.
+bool isCurrent(const FolderListing& listing, const QByteArray& linuxPath, int folderFd = -1);
+
+// Test seam: folders for which the predicate answers true fail to open, as unreadable ones do for a user
+// (the tests run as root, who can open anything).
+void setDenyForTesting(std::function<bool(const QByteArray& linuxPath)> deny);
+
+}  // namespace FolderReader

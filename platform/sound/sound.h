@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// Playing a sound file by path, with the flag values of the old system sound service.
+namespace Sound {
+
+enum Flags : int {
+    Sync = 0,       // return after one pass of the sound; the default sound when the file cannot be played
+    Async = 1,      // start the sound and return at once
+    NoDefault = 2,  // stay silent when the file cannot be played
+    Loop = 8,       // repeat until the next play request (with Async)
+};
+
+// Plays the file at a drive-letter path (c:\Music\ding.wav). Every play first stops the sound before it.
+// Returns whether the file itself started playing.
+bool play(const QString& drivePath, int flags);
+
+// Stops any sound and releases the sound device; the programs call it on their way out.
+void shutdown();
+
+// Tests see each play request (drive path and flags) instead of the back end.
+void setPlayHookForTesting(std::function<bool(const QString& drivePath, int flags)> hook);
+
+}  // namespace Sound

@@ -1,0 +1,260 @@
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "platform/files/longpath.h"
+#include "platform/sound/aiffheader.h"
+#include "platform/sound/mixerthread.h"
+#include "platform/sound/soundbackend.h"
+#include "platform/sound/soundfile.h"
+#include "platform/sound/soundformat.h"
+#include "platform/sound/stderrmuted.h"
+#include "platform/sound/streamview.h"
+#include "platform/sound/wavheader.h"
+
+namespace {
+
+// Time a synchronous play may take beyond its sound's own length before it is cut off.
+constexpr qint64 kWaitSlackMs = 2000;
+
+Mix_MusicType musicTypeOf(SoundFormat::Kind kind) {
+    switch (kind) {
+        case SoundFormat::Kind::Wav:
+        case SoundFormat::Kind::Aiff:
+            return MUS_WAV;  // one reader takes both
+        case SoundFormat::Kind::Vorbis:
+            return MUS_OGG;
+        case SoundFormat::Kind::Opus:
+            return MUS_OPUS;
+        case SoundFormat::Kind::Flac:
+            return MUS_FLAC;
+        case SoundFormat::Kind::Mp3:
+            return MUS_MP3;
+        case SoundFormat::Kind::None:
+            break;
+    }
+    return MUS_NONE;
+}
+
+// Limits for the window's thread. Opening the device can take seconds (a sound server starting); loading a
+// file reads a little of it; a halt or a question only takes the audio lock.
+constexpr qint64 kOpenLimitMs = 3000;
+constexpr qint64 kStartLimitMs = 1000;
+constexpr qint64 kQuickLimitMs = 500;
+// How often a synchronous play asks whether its sound still plays.
+constexpr int kPollMs = 5;
+
+template <typename T, typename F>
+T ask(F question, T fallback, qint64 limitMs = kQuickLimitMs) {
+    return askMixer(question, fallback, limitMs);
+}
+
+// The desktop's own "bell", when the sound theme is installed; the made tone stands in for it otherwise.
+QByteArray& defaultSoundPath() {
+    static QByteArray path("/usr/share/sounds/freedesktop/stereo/bell.oga");
+    return path;
+}
+
+// Used on the mixer's thread only. Trivially destructible on purpose: the audio thread may still run while
+// static objects are destroyed.
+struct Backend {
+    enum class Device { Untried, Open, Missing };
+    Device device = Device::Untried;
+    Mix_Music* music = nullptr;
+    Mix_Chunk* tone = nullptr;
+
+    bool ensureOpen() {
+        if (device == Device::Untried) device = open() ? Device::Open : Device::Missing;
+        return device == Device::Open;
+    }
+
+    bool open() {
+        // Loads the decoders, once for the process.
+        SoundFormat::isDecodable(SoundFormat::Kind::Wav);
+        StderrMuted quiet;
+        // SDL would otherwise catch SIGINT and SIGTERM for an event loop these programs do not run, and they
+        // would no longer end when asked to.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 2048) != 0) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+        return true;
+    }
+
+    bool playing() const { return device == Device::Open && (Mix_PlayingMusic() || Mix_Playing(-1) > 0); }
+
+    void halt() {
+        if (device != Device::Open) return;
+        Mix_HaltChannel(-1);
+        if (music) {
+            Mix_HaltMusic();
+            Mix_FreeMusic(music);
+            music = nullptr;
+        }
+    }
+
+    // A soft 880 Hz blip with short fades so it does not click, made in the format the device opened with.
+    Mix_Chunk* makeTone() {
+        int rate = 0, channels = 0;
+        Uint16 format = 0;
+        if (!Mix_QuerySpec(&rate, &format, &channels)) return nullptr;
+        const int frames = rate * 150 / 1000, fade = rate * 10 / 1000;
+        SDL_AudioCVT cvt;
+        if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, rate, format, channels, rate) < 0) return nullptr;
+        cvt.len = frames * 2;
+        cvt.buf = static_cast<Uint8*>(SDL_calloc(1, static_cast<size_t>(cvt.len) * cvt.len_mult));
+        if (!cvt.buf) return nullptr;
+        auto* samples = reinterpret_cast<Sint16*>(cvt.buf);
+        for (int i = 0; i < frames; ++i) {
+            const double envelope = std::min({1.0, double(i) / fade, double(frames - 1 - i) / fade});
+            samples[i] = static_cast<Sint16>(6000 * envelope * std::sin(2 * M_PI * 880 * i / rate));
+        }
+        Mix_Chunk* chunk = SDL_ConvertAudio(&cvt) == 0 ? Mix_QuickLoad_RAW(cvt.buf, cvt.len_cvt) : nullptr;
+        if (!chunk) {
+            SDL_free(cvt.buf);
+            return nullptr;
+        }
+        chunk->allocated = 1;  // Mix_FreeChunk then frees the samples with SDL_free
+        return chunk;
+    }
+
+    // The default sound, once; how long to wait for it when the play is synchronous.
+    qint64 playDefault(const QByteArray& themeSound) {
+        const qint64 themeMs = startFile(themeSound, Sound::Async | Sound::NoDefault);
+        if (themeMs >= 0) return themeMs;
+        if (!tone) tone = makeTone();
+        if (!tone || Mix_PlayChannel(-1, tone, 0) < 0) return -1;
+        return 150 + kWaitSlackMs;
+    }
+
+    // Starts a file; how long it may take at most (for a synchronous play's wait), or -1 when it did not
+    // start. Synchronous plays block the caller, so they take only the RIFF/WAVE files the old service took.
+    qint64 startFile(const QByteArray& path, int flags) {
+        const bool async = flags & Sound::Async;
+        SoundFile file(path);
+        if (!file.isOpen()) return -1;
+        const SoundFormat::Kind kind = SoundFormat::sniff(file.head());
+        if (!SoundFormat::isDecodable(kind) || (!async && kind != SoundFormat::Kind::Wav)) {
+            return -1;
+        }
+        SDL_RWops* view = nullptr;
+        qint64 maxMs = 0;
+        if (kind == SoundFormat::Kind::Wav || kind == SoundFormat::Kind::Aiff) {
+            const auto wav = kind == SoundFormat::Kind::Aiff ? AiffHeader::check(file.fd(), file.size())
+                                                             : WavHeader::check(file.fd(), file.size());
+            if (!wav) return -1;
+            maxMs = wav->dataSize * 1000 / wav->bytesPerSecond + kWaitSlackMs;
+            view = StreamView::open(file.release(), wav->header, wav->dataOffset, wav->dataSize);
+        } else {
+            view = StreamView::open(file.release(), {}, 0, file.size());
+        }
+        if (!view) return -1;
+        // Streamed, so a long song starts without being decoded up front. The decoder is the one the content
+        // names: the mixer is never left to guess.
+        music = Mix_LoadMUSType_RW(view, musicTypeOf(kind), 1);
+        if (!music) return -1;
+        if (maxMs == 0) {
+            const double seconds = Mix_MusicDuration(music);
+            maxMs = (seconds > 0 ? qint64(seconds * 1000) : 0) + kWaitSlackMs;
+        }
+        const bool loop = async && (flags & Sound::Loop);
+        if (Mix_PlayMusic(music, loop ? -1 : 0) != 0) return -1;
+        return maxMs;
+    }
+
+    // Forgets the device too, so a later play (or a changed SDL_AUDIODRIVER) opens it afresh.
+    void close() {
+        if (device == Device::Open) {
+            halt();
+            if (tone) Mix_FreeChunk(tone);
+            tone = nullptr;
+            Mix_CloseAudio();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            SDL_Quit();
+        }
+        device = Device::Untried;
+    }
+};
+
+Backend state;
+// Whether the device has been tried, as the window's thread last heard: the first play may open it.
+std::atomic<bool> deviceTried{false};
+
+qint64 startLimitMs() { return deviceTried ? kStartLimitMs : kOpenLimitMs; }
+
+// What a play request started, as the mixer's thread reports it.
+struct Started {
+    bool file = false;   // the file itself, not the default sound
+    qint64 waitMs = -1;  // how long a synchronous play waits at most; -1: nothing started
+};
+
+}  // namespace
+
+namespace SoundBackend {
+
+bool play(const QByteArray& linuxPath, int flags) {
+    const QByteArray themeSound = defaultSoundPath();
+    const Started started = ask(
+        [=] {
+            Started s;
+            // Nothing to stop and nothing to play (a farewell file that is not there): the device, which
+            // takes a sound server a while to open, stays closed.
+            if (state.device == Backend::Device::Untried && (flags & Sound::NoDefault) &&
+                !SoundFile(linuxPath).isOpen()) {
+                return s;
+            }
+            const bool open = state.ensureOpen();
+            deviceTried = true;
+            if (!open) return s;
+            state.halt();
+            s.waitMs = state.startFile(linuxPath, flags);
+            s.file = s.waitMs >= 0;
+            if (!s.file && !(flags & Sound::NoDefault)) s.waitMs = state.playDefault(themeSound);
+            return s;
+        },
+        Started{}, startLimitMs());
+    if (!(flags & Sound::Async) && started.waitMs >= 0) {
+        // Synchronous: back when the sound has ended, or when it has had all the time it can take.
+        const Uint64 deadline = SDL_GetTicks64() + Uint64(started.waitMs);
+        while (SDL_GetTicks64() < deadline && ask([] { return state.playing(); }, false)) SDL_Delay(kPollMs);
+        if (started.file) stop();
+    }
+    return started.file;
+}
+
+bool isPlaying() {
+    return ask([] { return state.playing(); }, false);
+}
+
+void stop() {
+    ask([] { return (state.halt(), true); }, false);
+}
+
+void shutdown() {
+    ask([] { return (state.close(), deviceTried = false, true); }, false);
+}
+
+bool hasDevice() {
+    return ask([] { return (deviceTried = true, state.ensureOpen()); }, false, startLimitMs());
+}
+
+void setDefaultSoundForTesting(const QByteArray& linuxPath) { defaultSoundPath() = linuxPath; }
+
+}  // namespace SoundBackend

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/app/commandline.h"
+
+namespace {
+
+const CommandLine::Program kProgram{"corvanta", "Makes lists of files.", 1, 0, 5, {}};
+
+struct Outcome {
+    std::optional<int> status;
+    std::string out, err;
+};
+
+Outcome run(std::vector<std::string> args) {
+    std::vector<const char*> argv{"/usr/bin/corvanta"};
+    for (const auto& arg : args) argv.push_back(arg.c_str());
+    argv.push_back(nullptr);  // as the system passes it
+    std::ostringstream out, err;
+    const auto status =
+        CommandLine::handle(static_cast<int>(argv.size()) - 1, argv.data(), kProgram, out, err);
+    return {status, out.str(), err.str()};
+}
+
+struct Case {
+    std::vector<std::string> args;
+    std::optional<int> status;
+    std::string outHas;  // text the standard output must hold; empty: nothing may be written there
+    std::string errHas;  // the same for the error output
+};
+
+}  // namespace
+
+TEST(CommandLine, AnswersOrRefusesEachCommandLine) {
+    const Case cases[] = {
+        {{}, std::nullopt, "", ""},
+        {{"--version"}, 0, "corvanta 1.0.5\n", ""},
+        {{"-v"}, 0, "corvanta 1.0.5\n", ""},
+        {{"--help"}, 0, "Usage: corvanta [OPTION]\nMakes lists of files.", ""},
+        {{"-h"}, 0, "  -v, --version  show the version and exit\n", ""},
+        // Answered at the first option that asks, as GNU programs do.
+        {{"--version", "--bogus"}, 0, "corvanta 1.0.5\n", ""},
+        {{"--bogus", "--version"}, 2, "", "corvanta: unknown option '--bogus'\nTry 'corvanta --help'"},
+        {{"-x"}, 2, "", "unknown option '-x'"},
+        {{"--"}, 2, "", "unknown option '--'"},
+        {{"list.txt"}, 2, "", "corvanta: unexpected argument 'list.txt'"},
+        {{"-"}, 2, "", "unexpected argument '-'"},
+        {{""}, 2, "", "unexpected argument ''"},
+        {{"--versions"}, 2, "", "unknown option '--versions'"},
+        // Qt's own options reach QApplication, with their values.
+        {{"-style", "fusion"}, std::nullopt, "", ""},
+        {{"--platform", "offscreen", "-reverse"}, std::nullopt, "", ""},
+        {{"-style=fusion", "--stylesheet=a.qss"}, std::nullopt, "", ""},
+        {{"-session", "--version"}, std::nullopt, "", ""},  // the value of -session, not an option
+        {{"-session", "1a2b", "--help"}, 0, "Usage: corvanta", ""},
+        {{"-style"}, 2, "", "option '-style' needs a value"},
+        {{"-platform=offscreen"}, 2, "", "unknown option '-platform=offscreen'"},  // Qt takes no such form
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const auto& arg : c.args) shown += "[" + arg + "] ";
+        SCOPED_TRACE(shown);
+        const Outcome got = run(c.args);
+        EXPECT_EQ(got.status, c.status);
+        if (c.outHas.empty())
+            EXPECT_EQ(got.out, "");
+        else
+            EXPECT_NE(got.out.find(c.outHas), std::string::npos) << got.out;
+        if (c.errHas.empty())
+            EXPECT_EQ(got.err, "");
+        else
+            EXPECT_NE(got.err.find(c.errHas), std::string::npos) << got.err;
+    }
+}
+
+TEST(CommandLine, HelpSaysWhichFilesAndWhatTheDriveLettersAre) {
+    const CommandLine::Program withFiles{"quorvel", "Shows pictures.", 1, 0, 6, "It reads c:\\pictures.txt."};
+    std::ostringstream out, err;
+    const char* argv[] = {"quorvel", "--help", nullptr};
+    ASSERT_EQ(CommandLine::handle(2, argv, withFiles, out, err), 0);
+    const std::string help = out.str();
+    for (const char* part : {"Shows pictures.\n", "\nIt reads c:\\pictures.txt.\n\n",
+                             "c: is your home folder ($HOME), or\n$DRIVE_C when set", "z: is / (or $DRIVE_Z)",
+                             "$DRIVE_D ... $DRIVE_Y", "man quorvel\n"})
+        EXPECT_NE(help.find(part), std::string::npos) << part << " missing from:\n" << help;
+    // The lines fit a terminal of 80 columns.
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+
+    // Without files of its own, no empty paragraph stands in their place.
+    const Outcome plain = run({"--help"});
+    EXPECT_EQ(plain.out.find("\n\n\n"), std::string::npos) << plain.out;
+}
+
+TEST(CommandLine, RefusedArgumentIsShownSafely) {
+    Outcome got = run({"--\x1b]0;owned\x07"});
+    EXPECT_EQ(got.status, 2);
+    EXPECT_EQ(got.err.find('\x1b'), std::string::npos) << got.err;
+    EXPECT_NE(got.err.find("'--?]0;owned?'"), std::string::npos) << got.err;
+
+    got = run({std::string(100000, 'x')});
+    EXPECT_EQ(got.status, 2);
+    EXPECT_LT(got.err.size(), 400u);
+    EXPECT_NE(got.err.find("xxx...'"), std::string::npos);
+}
+
+TEST(CommandLine, UnwritableOutputIsAFailure) {
+    const char* argv[] = {"corvanta", "--version", nullptr};
+    std::ostringstream err;
+
+    std::ostream closed(nullptr);  // like a closed standard output
+    EXPECT_EQ(CommandLine::handle(2, argv, kProgram, closed, err), 1);
+    EXPECT_EQ(err.str(), "corvanta: could not write to standard output\n");
+
+    std::ofstream full("/dev/full");
+    if (!full.is_open()) GTEST_SKIP() << "no /dev/full here";
+    err.str("");
+    EXPECT_EQ(CommandLine::handle(2, argv, kProgram, full, err), 1);
+    EXPECT_NE(err.str().find("could not write"), std::string::npos);
+}
+
+TEST(CommandLine, EmptyArgumentVectorStartsTheProgram) {
+    // execve() allows argc == 0; there is nothing to read then.
+    const char* argv[] = {nullptr};
+    std::ostringstream out, err;
+    EXPECT_EQ(CommandLine::handle(0, argv, kProgram, out, err), std::nullopt);
+}

@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "platform/controls/listbox.h"
+#include "platform/controls/listboxaccessible.h"
+
+namespace {
+
+QStringList rowsOf(int n) {
+    QStringList rows;
+    for (int i = 0; i < n; ++i) rows << QStringLiteral("row%1@c:\\").arg(i, 6, 10, QLatin1Char('0'));
+    return rows;
+}
+
+// A shown list box of n rows "row000000@c:\" and up, caught up with its items.
+struct ShownList {
+    explicit ShownList(int n) {
+        list.resize(300, 200);
+        for (const QString& row : rowsOf(n)) list.addItem(row);
+        list.show();
+        list.catchUp();
+        QCoreApplication::processEvents();
+    }
+    QPoint centreOf(int row) const { return list.visualRect(list.model()->index(row, 0)).center(); }
+    QList<int> selected() const {
+        QList<int> rows;
+        for (int i = 0; i < list.count(); ++i)
+            if (list.isSelected(i)) rows << i;
+        return rows;
+    }
+    ListBox list;
+};
+
+}  // namespace
+
+// "." is 46 in Qt's key numbering, the classic code of Delete; only Delete may give 46.
+TEST(ListBoxTest, KeysGiveTheirClassicCodes) {
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int code;
+    } cases[] = {
+        {Qt::Key_Delete, {}, 46},
+        {Qt::Key_Delete, Qt::KeypadModifier, 46},
+        {Qt::Key_Period, {}, 190},
+        {Qt::Key_Period, Qt::KeypadModifier, 110},
+        {Qt::Key_Comma, Qt::KeypadModifier, 110},
+        {Qt::Key_Insert, {}, 45},
+        {Qt::Key_Left, {}, 37},
+        {Qt::Key_Up, {}, 38},
+        {Qt::Key_Right, {}, 39},
+        {Qt::Key_Down, {}, 40},
+        {Qt::Key_A, {}, 65},
+        {Qt::Key_A, Qt::ShiftModifier, 65},
+        {Qt::Key_Z, {}, 90},
+        {Qt::Key_5, {}, 53},
+        {Qt::Key_5, Qt::KeypadModifier, 101},
+        {Qt::Key_Return, {}, 13},
+        {Qt::Key_Enter, Qt::KeypadModifier, 13},
+        {Qt::Key_Escape, {}, 27},
+        {Qt::Key_Space, {}, 32},
+        {Qt::Key_Backspace, {}, 8},
+        {Qt::Key_F1, {}, 112},
+        {Qt::Key_Home, {}, 36},
+        {Qt::Key_PageDown, {}, 34},
+        {Qt::Key_Minus, Qt::KeypadModifier, 109},
+        {Qt::Key_Greater, Qt::ShiftModifier, 190},
+        {Qt::Key_Eacute, {}, 0},
+    };
+    ListBox list;
+    QSignalSpy codes(&list, &ListBox::keyDown);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
+        codes.clear();
+        QTest::keyClick(&list, c.key, c.modifiers);
+        ASSERT_GE(codes.size(), 1);  // a modifier key goes down first and has its own code
+        EXPECT_EQ(codes.last()[0].toInt(), c.code);
+    }
+    // Every other key, from the keypad or not, stays clear of 46.
+    for (int key = 0x20; key <= 0xff; ++key) {
+        for (const Qt::KeyboardModifiers modifiers :
+             {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::KeypadModifier)}) {
+            const QKeyEvent event(QEvent::KeyPress, key, modifiers);
+            EXPECT_NE(ListBox::keyCodeOf(&event), 46) << key;
+        }
+    }
+    for (int key = Qt::Key_Escape; key <= Qt::Key_Direction_R; ++key) {
+        const QKeyEvent event(QEvent::KeyPress, key, Qt::KeypadModifier);
+        if (key != Qt::Key_Delete) {
+            EXPECT_NE(ListBox::keyCodeOf(&event), 46) << key;
+        }
+    }
+}
+
+// The lists delete their selection on key code 46; "." and the keypad's "." must leave it alone.
+TEST(ListBoxTest, PeriodsDeleteNothingAndDeleteDoes) {
+    ShownList shown(5);
+    ListBox& list = shown.list;
+    QObject::connect(&list, &ListBox::keyDown, &list, [&list](int code) {
+        if (code == 46) list.takeSelected();
+    });
+    list.setSelected(1, true);
+    list.setSelected(3, true);
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_Period);
+    QTest::keyClick(&list, Qt::Key_Period, Qt::KeypadModifier);
+    QTest::keyClick(&list, '.');
+    EXPECT_EQ(list.count(), 5);
+    EXPECT_EQ(shown.selected(), (QList<int>{1, 3}));
+    QTest::keyClick(&list, Qt::Key_Delete);
+    EXPECT_EQ(list.count(), 3);
+    EXPECT_EQ(list.item(1), "row000002@c:\\");
+}
+
+// Extended selection by mouse and keyboard lands on the items under the pointer, scrolled or not.
+TEST(ListBoxTest, MouseAndKeyboardSelectTheRowsShown) {
+    ShownList shown(1000);
+    ListBox& list = shown.list;
+    QWidget* viewport = list.viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, shown.centreOf(2));
+    EXPECT_EQ(shown.selected(), QList<int>{2});
+    EXPECT_EQ(list.focusedIndex(), 2);
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, shown.centreOf(5));
+    EXPECT_EQ(shown.selected(), (QList<int>{2, 3, 4, 5}));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, shown.centreOf(3));
+    EXPECT_EQ(shown.selected(), (QList<int>{2, 4, 5}));
+
+    // A drag selects the rows it passes over, and only those.
+    QTest::mousePress(viewport, Qt::LeftButton, {}, shown.centreOf(6));
+    QTest::mouseMove(viewport, shown.centreOf(8));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, shown.centreOf(8));
+    EXPECT_EQ(shown.selected(), (QList<int>{6, 7, 8}));
+
+    QTest::keyClick(&list, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(list.focusedIndex(), 9);
+    EXPECT_TRUE(list.isSelected(9));
+
+    // Far down the list: the row clicked is the row that is selected.
+    QTest::keyClick(&list, Qt::Key_End);
+    EXPECT_EQ(list.focusedIndex(), 999);
+    EXPECT_EQ(shown.selected(), QList<int>{999});
+    EXPECT_GT(list.verticalScrollBar()->value(), 900);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(5, 2));
+    const int top = list.verticalScrollBar()->value();
+    EXPECT_EQ(shown.selected(), QList<int>{top});
+    EXPECT_EQ(list.indexAt(shown.centreOf(top + 3)).row(), top + 3);
+
+    QTest::keyClick(&list, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(list.items().selectedCount(), 1000);
+    QTest::keyClick(&list, Qt::Key_Home);
+    EXPECT_EQ(shown.selected(), QList<int>{0});
+    EXPECT_EQ(list.verticalScrollBar()->value(), 0);
+}
+
+// Keeping the view current costs the rows on screen, not the rows in the list.
+TEST(ListBoxTest, PaintsOnlyTheRowsOnScreen) {
+    ShownList shown(100'000);
+    ListBox& list = shown.list;
+    const int page = list.viewport()->height() / list.visualRect(list.model()->index(0, 0)).height() + 1;
+    list.resetWork();
+    for (const QString& row : rowsOf(50'000)) list.addItem(QStringLiteral("more ") + row);
+    list.catchUp();
+    list.viewport()->repaint();
+    EXPECT_EQ(list.shownCount(), 150'000);
+    EXPECT_EQ(list.work().publishes, 1);
+    EXPECT_LE(list.work().rowsPainted, page);
+    EXPECT_EQ(list.work().selectionRows, 0);
+
+    list.scrollTo(list.model()->index(120'000, 0), QAbstractItemView::PositionAtTop);
+    list.resetWork();
+    list.viewport()->repaint();
+    EXPECT_LE(list.work().rowsPainted, page);
+    EXPECT_EQ(list.indexAt(shown.centreOf(120'000)).row(), 120'000);
+}
+
+// A tool that reads every row of a long list leaves only the last few thousand row objects behind, and the
+// focused row's among them; a row asked for again reads as before.
+TEST(ListBoxTest, ReadingEveryRowThroughAccessibilityKeepsFewRowObjects) {
+    ShownList shown(3 * int(ListBoxAccessible::kKeptRows));
+    ListBox& list = shown.list;
+    list.setFocusedIndex(5);
+    list.catchUp();
+    auto* box = static_cast<ListBoxAccessible*>(QAccessible::queryAccessibleInterface(&list));
+    const QAccessible::Id focused = QAccessible::uniqueId(box->child(5));
+    const QAccessible::Id first = QAccessible::uniqueId(box->child(0));
+    for (int i = 0; i < box->childCount(); ++i)
+        ASSERT_EQ(box->child(i)->text(QAccessible::Name), list.item(i));
+    EXPECT_LE(box->keptRowCount(), ListBoxAccessible::kKeptRows);
+    EXPECT_NE(QAccessible::accessibleInterface(focused), nullptr);
+    EXPECT_EQ(QAccessible::accessibleInterface(first), nullptr);
+    EXPECT_EQ(box->child(0)->text(QAccessible::Name), list.item(0));
+    EXPECT_EQ(box->indexOfChild(box->child(0)), 0);
+}
+
+// What an assistive tool sees: one child per row, each readable and selectable, through the table too.
+TEST(ListBoxTest, EveryRowIsReadableAndSelectableThroughAccessibility) {
+    ShownList shown(2000);
+    ListBox& list = shown.list;
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(&list);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->role(), QAccessible::List);
+    ASSERT_EQ(box->childCount(), list.count());
+    for (int i = 0; i < box->childCount(); ++i) {
+        QAccessibleInterface* row = box->child(i);
+        ASSERT_NE(row, nullptr) << i;
+        ASSERT_EQ(row->text(QAccessible::Name), list.item(i)) << i;
+        ASSERT_EQ(box->indexOfChild(row), i);
+    }
+
+    QAccessibleTableInterface* table = box->tableInterface();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rowCount(), 2000);
+    EXPECT_TRUE(table->selectRow(1500));
+    EXPECT_TRUE(list.isSelected(1500));
+    EXPECT_TRUE(table->isRowSelected(1500));
+    EXPECT_EQ(table->selectedRows(), QList<int>{1500});
+    QAccessibleInterface* cell = table->cellAt(1500, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(cell->state().selected);
+    EXPECT_TRUE(cell->tableCellInterface()->isSelected());
+    EXPECT_TRUE(table->unselectRow(1500));
+    EXPECT_FALSE(list.isSelected(1500));
+
+    // Rows can also be toggled and focused by their own actions.
+    QAccessibleInterface* row = box->child(7);
+    row->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(list.isSelected(7));
+    row->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+    EXPECT_EQ(list.focusedIndex(), 7);
+
+    // Rows stand for places in the list: after an insert above, row 0 reads the new first item; rows past
+    // a shrunken end are gone.
+    list.addItem("a first@c:\\");
+    list.catchUp();
+    EXPECT_EQ(box->child(0)->text(QAccessible::Name), "a first@c:\\");
+    EXPECT_EQ(box->childCount(), 2001);
+    const QAccessible::Id last = QAccessible::uniqueId(box->child(2000));
+    for (int i = 0; i < 10; ++i) list.removeItem(0);
+    list.catchUp();
+    EXPECT_EQ(box->childCount(), 1991);
+    EXPECT_EQ(QAccessible::accessibleInterface(last), nullptr);
+    EXPECT_EQ(box->child(1991), nullptr);
+    EXPECT_EQ(box->child(0)->text(QAccessible::Name), list.item(0));
+}
+
+// Adds merge in lots: the focus and the selection stay on their items whatever sorts before, after or equal
+// to them, through lots small and large (a large list takes larger ones).
+TEST(ListBoxTest, AddsKeepFocusAndSelectionOnTheirItems) {
+    // Large enough that its lots gather in sorted runs that merge before they go in.
+    ShownList shown(40000);
+    ListBox& list = shown.list;
+    list.setFocusedIndex(20000);
+    list.setSelected(20000, true);
+    list.setSelected(10, true);
+    const QString focused = list.item(20000);
+    QStringList adds;
+    // Before, equal to and after the focused item, in no order, and more than one lot's worth.
+    for (int i = 0; i < 5000; ++i)
+        adds << QStringLiteral("row%1@c:\\").arg((i * 7919) % 50000, 6, 10, QLatin1Char('0'));
+    adds << focused << focused;
+    for (const QString& add : adds) list.addItem(add);
+    ASSERT_EQ(list.count(), 40000 + adds.size());
+    // Equal items added come after the one that was there, unselected.
+    EXPECT_EQ(list.item(list.focusedIndex()), focused);
+    EXPECT_TRUE(list.isSelected(list.focusedIndex()));
+    EXPECT_EQ(list.item(list.focusedIndex() + 1), focused);
+    EXPECT_FALSE(list.isSelected(list.focusedIndex() + 1));
+    int before = 0;
+    for (const QString& add : adds) before += add < focused ? 1 : 0;
+    EXPECT_EQ(list.focusedIndex(), 20000 + before);
+    EXPECT_EQ(list.item(list.focusedIndex() - 1) <= focused, true);
+    for (int i = 1; i < list.count(); ++i)
+        ASSERT_LE(SortedStrings::compare(list.items().utf8At(i - 1), list.items().utf8At(i)), 0) << i;
+    int selected = 0;
+    for (int i = 0; i < list.count(); ++i) selected += list.isSelected(i) ? 1 : 0;
+    EXPECT_EQ(selected, 2);
+}

@@ -1,0 +1,405 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QImageWriter>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <vector>
+
+#include "deepfolder.h"
+#include "platform/controls/picturebox.h"
+#include "testutils.h"
+
+namespace {
+
+constexpr quint32 green = 0x0000FF00;  // 0x00BBGGRR
+constexpr QRgb red = 0xFFFF0000;       // 0xAARRGGBB, as the surface holds it
+constexpr QRgb blue = 0xFF0000FF;
+
+quint32 crc32(const QByteArray& bytes) {
+    quint32 crc = 0xFFFFFFFF;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320 & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data) {
+    QByteArray chunk;
+    QDataStream out(&chunk, QIODevice::WriteOnly);
+    out << quint32(data.size());
+    chunk += type + data;
+    QDataStream tail(&chunk, QIODevice::Append);
+    tail << crc32(type + data);
+    return chunk;
+}
+
+// A one-bit grey PNG of width x height; with rows, all pixels are black (a few kilobytes however large),
+// without, the file ends after its header.
+QByteArray makePng(quint32 width, quint32 height, bool rows) {
+    QByteArray header;
+    QDataStream out(&header, QIODevice::WriteOnly);
+    out << width << height << quint8(1) << quint8(0) << quint8(0) << quint8(0) << quint8(0);
+    QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header);
+    if (!rows) return png;
+    // Each row: filter byte 0 and width / 8 bytes of zero bits. qCompress puts a 4-byte length before the
+    // zlib stream.
+    const QByteArray raw(qsizetype(height) * (1 + (width + 7) / 8), '\0');
+    return png + pngChunk("IDAT", qCompress(raw, 9).mid(4)) + pngChunk("IEND", {});
+}
+
+// A BMP file header declaring width x height at 24 bits, with no pixels after it.
+QByteArray bmpHeader(qint32 width, qint32 height) {
+    QByteArray bmp("BM");
+    QDataStream out(&bmp, QIODevice::Append);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << quint32(54) << quint32(0) << quint32(54) << quint32(40) << width << height << quint16(1)
+        << quint16(24) << quint32(0) << quint32(0) << qint32(2835) << qint32(2835) << quint32(0)
+        << quint32(0);
+    return bmp;
+}
+
+QImage solid(QImage::Format format, QColor colour) {
+    QImage image(16, 16, format);
+    image.fill(colour);
+    return image;
+}
+
+bool near(QRgb a, QRgb b, int tolerance) {
+    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance &&
+           qAbs(qBlue(a) - qBlue(b)) <= tolerance && qAlpha(a) == qAlpha(b);
+}
+
+QRgb screenPixel(QWidget& window, int x, int y) {
+    return window.screen()->grabWindow(window.winId()).toImage().pixel(x, y);
+}
+
+}  // namespace
+
+TEST(PictureBox, LoadsEachFormatByContentAsThirtyTwoBits) {
+    SandBox box;
+    EnvGuard drive("DRIVE_C", QFile::encodeName(box.path()));
+    const QColor colour(0x20, 0x40, 0x80);
+    struct Case {
+        const char* format;
+        QImage image;
+        int tolerance;  // lossy formats come back close
+    };
+    QImage indexed = solid(QImage::Format_RGB32, colour).convertToFormat(QImage::Format_Indexed8);
+    QImage translucent = solid(QImage::Format_ARGB32, QColor(0x20, 0x40, 0x80, 0x80));
+    const Case cases[] = {
+        {"bmp", solid(QImage::Format_RGB32, colour), 0},  {"bmp", indexed, 0},
+        {"png", solid(QImage::Format_RGB32, colour), 0},  {"png", translucent, 2},
+        {"jpg", solid(QImage::Format_RGB32, colour), 8},  {"webp", solid(QImage::Format_RGB32, colour), 8},
+        {"tiff", solid(QImage::Format_RGB32, colour), 0},
+    };
+    PictureBox pic;
+    pic.setAutoSize(true);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        if (!QImageWriter::supportedImageFormats().contains(c.format)) continue;  // plugin not installed
+        // Lists name ".bmp" files whatever they hold.
+        const QString name = QString("picture%1-%2.bmp").arg(++n).arg(c.format);
+        ASSERT_TRUE(c.image.save(box.file(name), c.format));
+        ASSERT_TRUE(pic.loadPicture("c:\\" + name));
+        EXPECT_EQ(pic.size(), QSize(16, 16));
+        EXPECT_TRUE(pic.picture().format() == QImage::Format_RGB32 ||
+                    pic.picture().format() == QImage::Format_ARGB32_Premultiplied);
+        const QRgb expected = c.image.pixelColor(5, 5).rgba();
+        const QRgb got = pic.picture().pixelColor(5, 5).rgba();
+        EXPECT_TRUE(near(got, expected, c.tolerance)) << std::hex << got << " for " << expected;
+    }
+    // Qt writes no GIF: a 1 x 1 GIF of one transparent pixel, by hand.
+    writeFile(box.file("transparent-gif.bmp"),
+              QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+                         "!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01"
+                         "\x00\x00\x02\x02\x44\x01\x00;",
+                         43));
+    ASSERT_TRUE(pic.loadPicture("c:\\transparent-gif.bmp"));
+    EXPECT_EQ(pic.size(), QSize(1, 1));
+    EXPECT_EQ(pic.picture().format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(qAlpha(pic.picture().pixel(0, 0)), 0);
+}
+
+// Whatever cannot be read as a picture of a size that can be held returns false and leaves the picture, the
+// box's size and its surface as they were, quickly and without reading special files.
+TEST(PictureBox, RefusesWhatIsNoPictureOrTooBigAndKeepsTheOld) {
+    SandBox box({"folder.bmp/"});
+    EnvGuard drive("DRIVE_C", QFile::encodeName(box.path()));
+    ASSERT_TRUE(solid(QImage::Format_RGB32, Qt::red).save(box.file("red.bmp"), "BMP"));
+    QFile redFile(box.file("red.bmp"));
+    ASSERT_TRUE(redFile.open(QIODevice::ReadOnly));
+    writeFile(box.file("cut-header.bmp"), redFile.read(20));
+    writeFile(box.file("broken.bmp"), "not a picture");
+    writeFile(box.file("empty.bmp"), "");
+    writeFile(box.file("bomb.bmp"), bmpHeader(50000, 50000));
+    writeFile(box.file("bomb.png"), makePng(50000, 50000, false));
+    // A whole, valid picture of 144 megapixels in a few kilobytes: over the limit though it would decode.
+    const QByteArray big = makePng(12000, 12000, true);
+    ASSERT_LT(big.size(), 100'000);
+    writeFile(box.file("over-limit.png"), big);
+    ASSERT_EQ(mkfifo(QFile::encodeName(box.file("pipe.bmp")).constData(), 0600), 0);
+
+    PictureBox pic;
+    pic.setAutoSize(true);
+    pic.setBackColor(green);
+    ASSERT_TRUE(pic.loadPicture("c:\\red.bmp"));
+    for (const char* bad :
+         {"c:\\broken.bmp", "c:\\empty.bmp", "c:\\cut-header.bmp", "c:\\bomb.bmp", "c:\\bomb.png",
+          "c:\\over-limit.png", "c:\\pipe.bmp", "c:\\folder.bmp", "c:\\missing.bmp", "z:\\proc\\self\\status",
+          "z:\\dev\\zero", "q:\\x.bmp", "not a path"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(pic.loadPicture(bad));
+        EXPECT_EQ(pic.picture().size(), QSize(16, 16));
+        EXPECT_EQ(pic.picture().pixel(0, 0), red);
+        EXPECT_EQ(pic.size(), QSize(16, 16));
+        EXPECT_EQ(pic.image().pixel(15, 15), red);
+    }
+}
+
+TEST(PictureBox, SurfaceHoldsBackgroundAndPictureInPixels) {
+    SandBox box;
+    EnvGuard drive("DRIVE_C", QFile::encodeName(box.path()));
+    ASSERT_TRUE(solid(QImage::Format_RGB32, Qt::red).save(box.file("red.bmp"), "BMP"));
+    PictureBox pic;
+    pic.resize(40, 30);
+    pic.setBackColor(0xFF000000 | green);  // the high byte is not part of a colour
+    EXPECT_EQ(pic.backColor(), green);
+    ASSERT_TRUE(pic.loadPicture("c:\\red.bmp"));
+    EXPECT_EQ(pic.size(), QSize(40, 30));  // no auto size
+
+    const QImage& surface = pic.surface();
+    EXPECT_EQ(surface.format(), QImage::Format_RGB32);
+    EXPECT_EQ(surface.size(), QSize(40, 30));
+    EXPECT_EQ(surface.pixel(0, 0), red);
+    EXPECT_EQ(surface.pixel(15, 15), red);
+    EXPECT_EQ(surface.pixel(16, 0), 0xFF00FF00);
+    EXPECT_EQ(surface.pixel(39, 29), 0xFF00FF00);
+
+    pic.setBackColor(0x00FF0000);  // blue as 0x00BBGGRR
+    EXPECT_EQ(pic.image().pixel(20, 20), blue);
+    EXPECT_EQ(pic.image().pixel(0, 0), red);
+    EXPECT_EQ(pic.surface().pixel(39, 0), blue);
+
+    pic.setAutoSize(true);
+    EXPECT_EQ(pic.size(), QSize(16, 16));
+    EXPECT_EQ(pic.surface().size(), QSize(16, 16));
+}
+
+// Drawing shows at the next paint; without persistent drawing a later repaint puts the background back over
+// it, where it repaints; with it, only a new background clears it. Taking a picture of the box is no repaint.
+TEST(PictureBox, DrawingIsLostOnRepaintUnlessKept) {
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "persistent drawing" : "no persistent drawing");
+        PictureBox pic;
+        pic.setBackColor(green);
+        pic.setAutoRedraw(kept);
+        pic.resize(40, 30);
+        pic.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&pic));
+
+        const QRect a(2, 2, 5, 5), b(30, 20, 5, 5);
+        for (const QRect& spot : {a, b}) QPainter(&pic.drawingSurface(spot)).fillRect(spot, QColor(blue));
+        pic.update();
+        QTRY_COMPARE_WITH_TIMEOUT(screenPixel(pic, 3, 3), blue, 5000);
+        EXPECT_EQ(screenPixel(pic, 31, 21), blue);
+        pic.grab();
+        EXPECT_EQ(pic.image().pixel(3, 3), blue);
+
+        pic.repaint(a);
+        EXPECT_EQ(pic.image().pixel(3, 3), kept ? blue : 0xFF00FF00);
+        EXPECT_EQ(screenPixel(pic, 3, 3), kept ? blue : 0xFF00FF00);
+        EXPECT_EQ(pic.image().pixel(31, 21), blue);  // not repainted yet
+
+        pic.refresh();
+        EXPECT_EQ(screenPixel(pic, 31, 21), kept ? blue : 0xFF00FF00);
+        EXPECT_EQ(pic.image().pixel(31, 21), kept ? blue : 0xFF00FF00);
+
+        pic.surface().fill(QColor(blue));
+        pic.update();
+        QTRY_COMPARE_WITH_TIMEOUT(screenPixel(pic, 20, 15), blue, 5000);
+        pic.setBackColor(green);
+        EXPECT_EQ(screenPixel(pic, 20, 15), 0xFF00FF00);
+        EXPECT_EQ(pic.image().pixel(20, 15), 0xFF00FF00);
+    }
+}
+
+// A click is a left press and release both over the box; the release after a double-click is no click.
+TEST(PictureBox, ClicksOnTheLeftButtonsRelease) {
+    enum Step { Press, Release, ReleaseOutside, RightPress, RightRelease, DoubleClick };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<int> clicksAfterEach;
+    } cases[] = {
+        {"press alone", {Press}, {0}},
+        {"press and release", {Press, Release}, {0, 1}},
+        {"release off the box", {Press, ReleaseOutside}, {0, 0}},
+        {"release with no press", {Release}, {0}},
+        {"right button", {RightPress, RightRelease}, {0, 0}},
+        {"right release while left is down", {Press, RightPress, RightRelease, Release}, {0, 0, 0, 1}},
+        {"double-click", {Press, Release, DoubleClick, Release}, {0, 1, 1, 1}},
+        {"click after a double-click",
+         {Press, Release, DoubleClick, Release, Press, Release},
+         {0, 1, 1, 1, 1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureBox pic;
+        pic.resize(20, 20);
+        pic.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&pic));
+        QSignalSpy clicks(&pic, &PictureBox::click);
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const QPoint at(5, 5);
+            switch (c.steps[i]) {
+                case Press:
+                    QTest::mousePress(&pic, Qt::LeftButton, {}, at);
+                    break;
+                case Release:
+                    QTest::mouseRelease(&pic, Qt::LeftButton, {}, at);
+                    break;
+                case ReleaseOutside:
+                    QTest::mouseRelease(&pic, Qt::LeftButton, {}, QPoint(25, 5));
+                    break;
+                case RightPress:
+                    QTest::mousePress(&pic, Qt::RightButton, {}, at);
+                    break;
+                case RightRelease:
+                    QTest::mouseRelease(&pic, Qt::RightButton, {}, at);
+                    break;
+                case DoubleClick: {
+                    // In place of the second press, as the window system delivers it.
+                    QMouseEvent event(QEvent::MouseButtonDblClick, QPointF(at), pic.mapToGlobal(QPointF(at)),
+                                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                    QCoreApplication::sendEvent(&pic, &event);
+                    break;
+                }
+            }
+            EXPECT_EQ(clicks.count(), c.clicksAfterEach[i]) << "after step " << i;
+        }
+    }
+}
+
+// A stage larger than its window (laid out from the window's outer size) ends at the window's edge.
+TEST(PictureBox, AReleaseOutsideTheWindowIsNoClick) {
+    QWidget window;
+    window.resize(20, 20);
+    auto* stage = new PictureBox(&window);
+    stage->setGeometry(0, 0, 40, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy clicks(stage, &PictureBox::click);
+    QTest::mousePress(stage, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(stage, Qt::LeftButton, {}, QPoint(30, 30));
+    EXPECT_EQ(clicks.count(), 0);
+    QTest::mousePress(stage, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(stage, Qt::LeftButton, {}, QPoint(15, 15));
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+namespace {
+
+// A picture whose left half is red and right half blue, saved in a format by its writer.
+QByteArray halves(int width, int height, const char* format) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(red);
+    QPainter(&image).fillRect(width / 2, 0, width - width / 2, height, QColor(blue));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(95);
+    EXPECT_TRUE(writer.write(image)) << writer.errorString().toStdString();
+    return bytes;
+}
+
+bool near(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) < 40 && std::abs(qGreen(a) - qGreen(b)) < 40 &&
+           std::abs(qBlue(a) - qBlue(b)) < 40;
+}
+
+}  // namespace
+
+// A photo bigger than the room is shown whole, scaled down keeping its proportions; a smaller one keeps its
+// size. JPEG is scaled as it decodes, PNG after; both end smooth and whole.
+TEST(PictureFit, APictureBiggerThanItsRoomIsScaledDownWhole) {
+    SandBox box;
+    qputenv("DRIVE_C", box.path().toUtf8());
+    const struct {
+        const char* name;
+        const char* format;
+        QSize size;
+        QSize room;
+        QSize shown;
+    } cases[] = {
+        {"wide.jpg", "jpeg", {4000, 3000}, {800, 500}, {666, 500}},
+        {"tall.png", "png", {300, 1200}, {800, 600}, {150, 600}},
+        {"wider.bmp", "bmp", {1000, 100}, {500, 500}, {500, 50}},
+        {"small.png", "png", {200, 100}, {800, 600}, {200, 100}},
+        {"exact.png", "png", {800, 600}, {800, 600}, {800, 600}},
+        {"unbounded.png", "png", {900, 700}, {}, {900, 700}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(box.file(c.name), halves(c.size.width(), c.size.height(), c.format));
+        PictureBox pic;
+        pic.setAutoSize(true);
+        ASSERT_TRUE(pic.loadPicture(QStringLiteral("c:\\") + c.name, c.room));
+        EXPECT_EQ(pic.picture().size(), c.shown);
+        EXPECT_EQ(pic.size(), c.shown);
+        const int y = c.shown.height() / 2;
+        EXPECT_TRUE(near(pic.picture().pixel(c.shown.width() / 4, y), red));
+        EXPECT_TRUE(near(pic.picture().pixel(c.shown.width() * 3 / 4, y), blue));
+    }
+    qunsetenv("DRIVE_C");
+}
+
+// A picture deeper than one system call reaches is still shown: its folders are opened a piece at a time.
+TEST(PictureFit, APictureBeyondPathMaxIsShown) {
+    SandBox box;
+    DeepFolder deep(box.path(), 5000);
+    ASSERT_TRUE(deep.isValid());
+    ASSERT_TRUE(deep.write("pic.png", halves(40, 20, "png")));
+    qputenv("DRIVE_C", box.path().toUtf8());
+    const QString relative = QString::fromUtf8(deep.path().mid(QFile::encodeName(box.path()).size() + 1));
+    PictureBox pic;
+    EXPECT_TRUE(
+        pic.loadPicture(QStringLiteral("c:\\") + QString(relative).replace(u'/', u'\\') + "\\pic.png"));
+    EXPECT_EQ(pic.picture().size(), QSize(40, 20));
+    qunsetenv("DRIVE_C");
+}
+
+TEST(PictureBox, LoadsByDrivePathAndSizesItself) {
+    SandBox box;
+    const EnvGuard c("DRIVE_C", QFile::encodeName(box.path()));
+    QImage image(16, 12, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(box.file("red.bmp"), "BMP"));
+    ASSERT_TRUE(image.save(box.file("png-with-bmp-extension.bmp"), "PNG"));
+    writeFile(box.file("broken.bmp"), "not a picture");
+    ASSERT_EQ(mkfifo(QFile::encodeName(box.file("pipe.bmp")).constData(), 0600), 0);
+
+    PictureBox pic;
+    pic.setAutoSize(true);
+    EXPECT_TRUE(pic.loadPicture("c:\\red.bmp"));
+    EXPECT_EQ(pic.size(), QSize(16, 12));
+    EXPECT_TRUE(pic.loadPicture("C:\\png-with-bmp-extension.bmp"));
+    // Failures keep the picture there was.
+    for (const char* bad : {"c:\\broken.bmp", "c:\\missing.bmp", "c:\\pipe.bmp", "q:\\x.bmp"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(pic.loadPicture(bad));
+        EXPECT_EQ(pic.picture().pixelColor(0, 0), QColor(Qt::red));
+    }
+    pic.setBackColor(0x0000FF00);  // pure green, 0x00BBGGRR
+    EXPECT_EQ(pic.backColor(), 0x0000FF00u);
+}

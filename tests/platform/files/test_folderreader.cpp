@@ -1,0 +1,40 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+
+#include "platform/files/folderreader.h"
+#include "testutils.h"
+
+TEST(FolderReader, ListsWhatADrivePathCanHold) {
+    SandBox box(
+        {"b.txt", "A.txt", ".hidden.txt", "sub/", "Sub2/", ".cache/", "back\\slash.txt", "line\nbreak.txt"});
+    const QByteArray latin1Name = QFile::encodeName(box.path()) + "/caf\xE9.txt";  // not UTF-8 on disk
+    close(open(latin1Name.constData(), O_CREAT | O_WRONLY, 0600));
+    ASSERT_EQ(symlink("sub", QFile::encodeName(box.file("linkdir")).constData()), 0);
+    ASSERT_EQ(symlink("b.txt", QFile::encodeName(box.file("linkfile.txt")).constData()), 0);
+    ASSERT_EQ(symlink("missing", QFile::encodeName(box.file("broken.txt")).constData()), 0);
+    ASSERT_EQ(mkfifo(QFile::encodeName(box.file("pipe.txt")).constData(), 0600), 0);
+
+    const auto listing = FolderReader::read(QFile::encodeName(box.path()));
+    ASSERT_TRUE(listing);
+    EXPECT_EQ(listing->folders.toList(), (QStringList{"linkdir", "sub", "Sub2"}));
+    EXPECT_EQ(listing->folderIsLink, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(listing->files.toList(), (QStringList{"A.txt", "b.txt", "linkfile.txt"}));
+    EXPECT_FALSE(FolderReader::read(QFile::encodeName(box.file("nowhere"))));
+    unlink(latin1Name.constData());  // QTemporaryDir cannot name it to remove it
+}
+
+TEST(FolderReader, RereadsAChangedFolder) {
+    SandBox box({"a.txt"});
+    const QByteArray path = QFile::encodeName(box.path());
+    const auto first = FolderReader::read(path);
+    EXPECT_EQ(FolderReader::read(path), first);  // unchanged: the same read
+    usleep(10000);
+    writeFile(box.file("b.txt"), "b");
+    const auto second = FolderReader::read(path);
+    EXPECT_FALSE(FolderReader::isCurrent(*first, path));
+    EXPECT_EQ(second->files.toList(), (QStringList{"a.txt", "b.txt"}));
+}

@@ -1,0 +1,410 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+
+#include "common/failure.h"
+#include "common/listcodec.h"
+#include "common/sortedstrings.h"
+#include "deepfolder.h"
+#include "platform/files/drivemap.h"
+#include "platform/files/listio.h"
+#include "testutils.h"
+
+namespace {
+
+int failureNumber(const std::function<void()>& f, QString* description = nullptr) {
+    try {
+        f();
+    } catch (const Failure& failure) {
+        if (description) *description = failure.description();
+        return failure.number();
+    }
+    return 0;
+}
+
+QStringList linesOf(const QString& drivePath) {
+    QStringList lines;
+    ListIO::forEachLine(drivePath, [&](QByteArrayView line) { lines.append(QString::fromUtf8(line)); });
+    return lines;
+}
+
+class ListIOTest : public ::testing::Test {
+protected:
+    SandBox m_box;
+    EnvGuard m_drive{"DRIVE_C", QFile::encodeName(m_box.path())};
+};
+
+// Files bigger than a read piece: line ends and UTF-8 sequences cut by a piece's end, and an encoding that is
+// decided by the file's very last byte.
+TEST_F(ListIOTest, ReadsInPiecesAsTheWholeFileReads) {
+    const qsizetype piece = 1 << 20;
+    QByteArray crAtEnd(piece - 1, 'a');
+    crAtEnd += "\r\nb\r\n";
+    QByteArray sequenceCut(piece - 1, 'a');
+    sequenceCut += "\xC3\xA9\r\n";
+    QByteArray cp1252AtEnd = "caf\xC3\xA9\r\n" + QByteArray(3 * piece, 'x') + "\r\ncaf\xE9";
+    QByteArray longLines;
+    for (int i = 0; i < 3000; ++i)
+        longLines += QByteArray(1000 + i, char('a' + i % 26)) + (i % 3 ? "\n" : "\r");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"small.txt",
+         "\xEF\xBB\xBF"
+         "a@c:\\\r\n\r\nb"},
+        {"cr-at-piece-end.txt", crAtEnd},
+        {"sequence-cut.txt", sequenceCut},
+        {"windows-1252-at-end.txt", cp1252AtEnd},
+        {"long-lines.txt", longLines},
+        {"empty.txt", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(m_box.file(c.name), c.bytes);
+        const QString path = QStringLiteral("c:\\") + c.name;
+        const QStringList expected = ListCodec::decode(c.bytes);
+        EXPECT_EQ(ListIO::read(path), expected);
+        EXPECT_EQ(linesOf(path), expected);
+    }
+    EXPECT_EQ(ListIO::read("c:\\windows-1252-at-end.txt").first(), u"cafÃ©"_qs);
+}
+
+long peakKiB() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return 0;
+}
+
+// Reading a list into the sorted store, as the list maker's load does, costs at most about twice the file's
+// size at its peak (a whole-file read into strings took six times). In a child, whose peak is its own.
+TEST_F(ListIOTest, ReadingIntoTheStoreCostsLittleMoreThanTheFile) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's redzones and quarantine change what memory costs";
+#endif
+    const qint64 size = 48 << 20;
+    {
+        QFile file(m_box.file("big.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray piece;
+        for (qint64 n = 0, written = 0; written < size; ++n) {
+            piece += "track" + QByteArray::number(n).rightJustified(9, '0') + ".wav@c:\\music\r\n";
+            if (piece.size() >= (1 << 20) || written + piece.size() >= size) {
+                ASSERT_EQ(file.write(piece), piece.size());
+                written += piece.size();
+                piece.clear();
+            }
+        }
+    }
+    const int status = statusOfChild([&] {
+        const long before = peakKiB();
+        SortedStrings store;
+        ListIO::forEachLine("c:\\big.txt", [&](QByteArrayView line) { store.insertUtf8(line); });
+        const double grown = (peakKiB() - before) * 1024.0 / double(size);
+        std::fprintf(stderr, "peak grew by %.2f x the file size\n", grown);
+        return store.count() > 0 && grown <= 2.0 ? 0 : 1;
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+TEST_F(ListIOTest, OnlyRegularFilesAreReadAndNothingWaits) {
+    QDir().mkpath(m_box.file("folder.txt"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(m_box.file("fifo.txt")).constData(), 0600), 0);
+    ASSERT_EQ(symlink(QFile::encodeName(m_box.file("fifo.txt")).constData(),
+                      QFile::encodeName(m_box.file("fifo-link.txt")).constData()),
+              0);
+    ASSERT_EQ(symlink("/dev/zero", QFile::encodeName(m_box.file("zero.txt")).constData()), 0);
+    ASSERT_EQ(symlink("missing.txt", QFile::encodeName(m_box.file("dangling.txt")).constData()), 0);
+    // A file that is there but cannot be looked at is not missing: the player would search to replace it.
+    ASSERT_EQ(symlink("loop.txt", QFile::encodeName(m_box.file("loop.txt")).constData()), 0);
+    const struct {
+        const char* path;
+        int number;
+    } cases[] = {
+        {"c:\\missing.txt", Failure::FileNotFound},     {"c:\\dangling.txt", Failure::FileNotFound},
+        {"c:\\missing\\x.txt", Failure::FileNotFound},  {"c:\\folder.txt", Failure::PathFileAccessError},
+        {"c:\\fifo.txt", Failure::PathFileAccessError}, {"c:\\fifo-link.txt", Failure::PathFileAccessError},
+        {"c:\\zero.txt", Failure::PathFileAccessError}, {"c:\\loop.txt", Failure::PathFileAccessError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        QString description;
+        EXPECT_EQ(failureNumber([&] { ListIO::read(c.path); }, &description), c.number);
+        EXPECT_TRUE(description.contains(c.path)) << description.toStdString();
+    }
+}
+
+// stat calls /proc/kmsg a regular file, but a read of it waits for the next kernel message.
+TEST_F(ListIOTest, AKernelLogLinkFailsInsteadOfBlocking) {
+    const int probe = open("/proc/kmsg", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (probe < 0) GTEST_SKIP() << "/proc/kmsg cannot be opened here";
+    close(probe);
+    ASSERT_EQ(symlink("/proc/kmsg", QFile::encodeName(m_box.file("kmsg.txt")).constData()), 0);
+    const int status = statusOfChild([] {
+        QString description;
+        const int number = failureNumber([] { ListIO::read("c:\\kmsg.txt"); }, &description);
+        return number == Failure::PathFileAccessError &&
+                       description.contains("Resource temporarily unavailable")
+                   ? 0
+                   : 1;
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+TEST_F(ListIOTest, WritesReplaceTheFileWholeKeepingItsModeAndLinks) {
+    writeFile(m_box.file("target.txt"), "old");
+    ASSERT_EQ(chmod(QFile::encodeName(m_box.file("target.txt")).constData(), 0640), 0);
+    ASSERT_EQ(symlink("target.txt", QFile::encodeName(m_box.file("link.txt")).constData()), 0);
+    ListIO::write("c:\\link.txt", QStringList{"a@c:\\", "b"});
+    EXPECT_EQ(readFile(m_box.file("target.txt")), "a@c:\\\r\nb\r\n");
+    EXPECT_TRUE(QFileInfo(m_box.file("link.txt")).isSymLink());
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(m_box.file("target.txt")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    ASSERT_EQ(mkfifo(QFile::encodeName(m_box.file("fifo.txt")).constData(), 0600), 0);
+    EXPECT_EQ(failureNumber([] { ListIO::write("c:\\fifo.txt", QStringList{"x"}); }),
+              Failure::PathFileAccessError);
+    EXPECT_EQ(failureNumber([] { ListIO::write("c:\\nowhere\\list.txt", QStringList{"x"}); }),
+              Failure::PathNotFound);
+    EXPECT_EQ(
+        QDir(m_box.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        (QStringList{"fifo.txt", "link.txt", "target.txt"}));
+}
+
+// A failed save names the system's reason and leaves the old file and no temporary file behind. Each case
+// runs in a child: one lowers its file size limit, the other mounts a small tmpfs in a mount namespace of
+// its own, which needs no privileges where user namespaces are allowed.
+TEST_F(ListIOTest, AFailedSaveSaysWhyAndKeepsTheOldFile) {
+    const QString folder = m_box.file("disk");
+    QDir().mkpath(folder);
+    const QByteArray folderName = QFile::encodeName(folder);
+    enum { Ok = 0, WrongFailure = 1, OldFileChanged = 2, LeftOvers = 3, NoMount = 77 };
+    auto saveAndCheck = [&](int number, const char* reason) {
+        writeFile(folder + "/list.txt", "old");
+        QString description;
+        const int got = failureNumber(
+            [] { ListIO::write("c:\\disk\\list.txt", QStringList(20000, QStringLiteral("x@c:\\folder"))); },
+            &description);
+        if (got != number || !description.contains(reason) || !description.contains("c:\\disk\\list.txt")) {
+            std::fprintf(stderr, "%d %s\n", got, qPrintable(description));
+            return int(WrongFailure);
+        }
+        if (readFile(folder + "/list.txt") != "old") return int(OldFileChanged);
+        if (QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot) !=
+            QStringList{"list.txt"})
+            return int(LeftOvers);
+        return int(Ok);
+    };
+
+    // A file size limit is a full disk to the user; the programs ignore the signal that would kill them.
+    int status = statusOfChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);  // as the programs do: a full disk, not a killed process
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        return saveAndCheck(Failure::DiskFull, "File too large");
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == Ok) << "file size limit: status " << status;
+
+    status = statusOfChild([&] {
+        if (unshare(CLONE_NEWNS) != 0) {
+            const uid_t uid = getuid();
+            const gid_t gid = getgid();
+            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return int(NoMount);
+            writeFile("/proc/self/setgroups", "deny");
+            writeFile("/proc/self/uid_map", "0 " + QByteArray::number(uid) + " 1");
+            writeFile("/proc/self/gid_map", "0 " + QByteArray::number(gid) + " 1");
+        }
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", folderName.constData(), "tmpfs", 0, "size=64k") != 0)
+            return int(NoMount);
+        return saveAndCheck(Failure::DiskFull, "No space left on device");
+    });
+    if (WIFEXITED(status) && WEXITSTATUS(status) == NoMount) GTEST_SKIP() << "no tmpfs can be mounted here";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == Ok) << "full disk: status " << status;
+}
+
+// The old file's permission bits are kept, but a list its owner could not read back would fail at every
+// later load: the owner may always read and write what the programs write.
+TEST_F(ListIOTest, AWrittenListKeepsItsModeAndItsOwnerCanReadIt) {
+    const struct {
+        mode_t before, after;
+    } cases[] = {{0640, 0640}, {0755, 0755}, {0200, 0600}, {0000, 0600}, {0444, 0644}, {0004, 0604}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        const QByteArray path = QFile::encodeName(m_box.file("list.txt"));
+        writeFile(m_box.file("list.txt"), "old");
+        ASSERT_EQ(chmod(path.constData(), c.before), 0);
+        ListIO::write("c:\\list.txt", QStringList{"a@c:\\"});
+        struct stat st {};
+        ASSERT_EQ(stat(path.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after);
+        EXPECT_EQ(readFile(m_box.file("list.txt")), "a@c:\\\r\n");
+    }
+}
+
+// Root, who runs the tests, reads anything; the seam fails the open as it fails for a user without the
+// right to read. Whether a list is there to read is told apart from its being missing.
+TEST_F(ListIOTest, AListThatCannotBeReadIsToldNotTakenForMissing) {
+    writeFile(m_box.file("locked.txt"), "a@c:\\\r\n");
+    writeFile(m_box.file("open.txt"), "a@c:\\\r\n");
+    QDir().mkpath(m_box.file("folder.txt"));
+    auto deny = hookForTest(&ListIO::setDenyForTesting,
+                            [](const QByteArray& path) { return path.endsWith("/locked.txt"); });
+    const struct {
+        const char* path;
+        int number;  // of the failure; 0: none
+        bool present;
+        const char* reason;  // how the failure's description ends
+    } cases[] = {
+        {"c:\\locked.txt", Failure::PathFileAccessError, false, "c:\\locked.txt (Permission denied)"},
+        {"c:\\folder.txt", Failure::PathFileAccessError, false, "c:\\folder.txt (not a regular file)"},
+        {"c:\\missing.txt", 0, false, nullptr},
+        {"c:\\open.txt", 0, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        bool present = false;
+        QString description;
+        EXPECT_EQ(failureNumber([&] { present = ListIO::present(c.path); }, &description), c.number);
+        EXPECT_EQ(present, c.present);
+        if (c.number) {
+            EXPECT_TRUE(description.endsWith(c.reason)) << description.toStdString();
+            EXPECT_EQ(failureNumber([&] { ListIO::read(c.path); }), c.number);
+        }
+    }
+    EXPECT_EQ(readFile(m_box.file("locked.txt")), "a@c:\\\r\n");
+}
+
+// No list line is megabytes long: a longer one is told at once, by its number, without reading on or
+// holding it (a 2 GB file without a line break took a minute and twice its size in memory).
+TEST_F(ListIOTest, ALineLongerThanTheBoundIsToldAtOnce) {
+    const qsizetype bound = ListCodec::kLongestLine;
+    const qsizetype piece = 1 << 20;
+    const QByteArray longest(bound, 'x');
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        qsizetype line;  // the line told; 0: the file reads whole
+        qsizetype linesBefore;
+    } cases[] = {
+        {"at-bound.txt", "a@c:\\\r\n" + longest + "\r\nb@c:\\\r\n", 0, 3},
+        {"at-bound-at-end.txt", "a@c:\\\r\n\r\n" + longest, 0, 3},
+        {"past-bound.txt", "a@c:\\\r\n\r\n" + longest + "y\r\nb@c:\\\r\n", 3, 2},
+        {"past-bound-at-end.txt", "a@c:\\\n" + longest + "y", 2, 1},
+        {"first-line.txt", longest + longest, 1, 0},
+        // Starting in a later piece, after many short lines and a CR LF cut by a piece's end.
+        {"later.txt", QByteArray(piece - 1, '\n') + "\r\n" + longest + "y", piece + 1, piece},
+        {"cr-only.txt", "a\rb\r" + longest + "yz\r", 3, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(m_box.file(c.name), c.bytes);
+        const QString path = QStringLiteral("c:\\") + c.name;
+        qsizetype lines = 0;
+        QString description;
+        const int number =
+            failureNumber([&] { ListIO::forEachLine(path, [&](QByteArrayView) { ++lines; }); }, &description);
+        if (c.line == 0) {
+            EXPECT_EQ(number, 0) << description.toStdString();
+        } else {
+            EXPECT_EQ(number, Failure::InvalidArgument);
+            EXPECT_EQ(description, QStringLiteral("Invalid procedure call or argument: %1, line %2 is longer "
+                                                  "than 4194304 bytes")
+                                       .arg(path)
+                                       .arg(c.line));
+        }
+        EXPECT_EQ(lines, c.linesBefore);
+    }
+
+    // A sparse file far larger than the bound, with no line break at all.
+    {
+        QFile huge(m_box.file("huge.txt"));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(qint64(64) << 20));
+    }
+    QString description;
+    EXPECT_EQ(failureNumber([] { ListIO::read("c:\\huge.txt"); }, &description), Failure::InvalidArgument);
+    EXPECT_TRUE(description.endsWith("c:\\huge.txt, line 1 is longer than 4194304 bytes"))
+        << description.toStdString();
+}
+
+// Every step of a read and a save reaches a list in a folder deeper than one system call can name: the
+// file, the temporary file beside it, the mode, a link to follow, the rename.
+TEST_F(ListIOTest, ListsDeeperThanAPathReachesAreReadAndWritten) {
+    const DeepFolder deep(m_box.path(), 5000);
+    ASSERT_TRUE(deep.isValid());
+    EnvGuard drive("DRIVE_C", deep.path() + "//");
+    EXPECT_EQ(DriveMap::toLinux("c:\\"), deep.path());  // too long to resolve: kept as given
+    EXPECT_EQ(DriveMap::toLinux("c:\\list.txt"), deep.path() + "/list.txt");
+
+    ASSERT_TRUE(deep.write("list.txt", "a@c:\\\r\nb@c:\\x\r\n"));
+    EXPECT_EQ(ListIO::read("c:\\list.txt"), (QStringList{"a@c:\\", "b@c:\\x"}));
+    EXPECT_TRUE(ListIO::present("c:\\list.txt"));
+    EXPECT_FALSE(ListIO::present("c:\\missing.txt"));
+
+    ASSERT_TRUE(deep.write("target.txt", "old", 0640));
+    ASSERT_TRUE(deep.link("link.txt", "target.txt"));
+    ListIO::write("c:\\link.txt", QStringList{"c@c:\\"});
+    ListIO::write("c:\\new.txt", QStringList{"d@c:\\"});
+    EXPECT_EQ(deep.read("target.txt"), "c@c:\\\r\n");
+    EXPECT_EQ(ListIO::read("c:\\link.txt"), QStringList{"c@c:\\"});
+    EXPECT_EQ(deep.read("new.txt"), "d@c:\\\r\n");
+    struct stat st {};
+    ASSERT_EQ(deep.stat("target.txt", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(deep.names(), (QStringList{"link.txt", "list.txt", "new.txt", "target.txt"}));
+
+    EXPECT_EQ(failureNumber([] { ListIO::read("c:\\missing.txt"); }), Failure::FileNotFound);
+    EXPECT_EQ(failureNumber([] { ListIO::write("c:\\nowhere\\list.txt", QStringList{"x"}); }),
+              Failure::PathNotFound);
+    // A save that fails deep down leaves no temporary file there either.
+    const int status = statusOfChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);  // as the programs do: a full disk, not a killed process
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const int number = failureNumber(
+            [] { ListIO::write("c:\\list.txt", QStringList(20000, QStringLiteral("x@c:\\"))); });
+        return number == Failure::DiskFull ? 0 : 1;
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(deep.names(), (QStringList{"link.txt", "list.txt", "new.txt", "target.txt"}));
+    EXPECT_EQ(deep.read("list.txt"), "a@c:\\\r\nb@c:\\x\r\n");
+}
+
+}  // namespace
+
+TEST(ListIO, ReadsWritesAndFails) {
+    SandBox box({"dir/"});
+    const EnvGuard c("DRIVE_C", QFile::encodeName(box.path()));
+    ListIO::write("c:\\list.txt", QStringList{"a@c:\\", "b@c:\\x"});
+    EXPECT_EQ(readFile(box.file("list.txt")), QByteArray("a@c:\\\r\nb@c:\\x\r\n"));
+    EXPECT_EQ(ListIO::read("c:\\list.txt"), (QStringList{"a@c:\\", "b@c:\\x"}));
+
+    try {
+        ListIO::read("c:\\missing.txt");
+        ADD_FAILURE() << "no failure";
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.number(), Failure::FileNotFound);
+    }
+    ASSERT_EQ(mkfifo(QFile::encodeName(box.file("pipe.txt")).constData(), 0600), 0);
+    EXPECT_THROW(ListIO::read("c:\\pipe.txt"), Failure);  // must not wait for a writer
+    EXPECT_THROW(ListIO::read("c:\\dir"), Failure);
+    EXPECT_THROW(ListIO::write("c:\\nowhere\\list.txt", QStringList{"x"}), Failure);
+    EXPECT_FALSE(QFile::exists(box.file("nowhere")));
+}

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <functional>
+
+#include "common/nameorder.h"
+#include "platform/files/folderreadahead.h"
+#include "platform/files/folderreader.h"
+#include "platform/files/walkorder.h"
+#include "testutils.h"
+
+namespace {
+
+QByteArray linuxPath(const SandBox& box, const QString& relative = {}) {
+    const QByteArray root = QFile::encodeName(QDir(box.path()).canonicalPath());
+    return relative.isEmpty() ? root : root + '/' + QFile::encodeName(relative);
+}
+
+std::shared_ptr<FolderListing> readDirectly(const QByteArray& path) {
+    int fd = -1;
+    auto listing = FolderReader::readWithin(-1, {}, path, &fd);
+    if (fd >= 0) close(fd);
+    return listing;
+}
+
+// Goes through the tree as the search does: a folder, then each of its subfolders' trees in listing order,
+// links left out. Returns the folders in the order visited.
+QList<QByteArray> walk(const QByteArray& root, const std::function<void(const QByteArray&)>& visit) {
+    QList<QByteArray> order;
+    std::function<void(const QByteArray&)> below = [&](const QByteArray& folder) {
+        const auto listing = readDirectly(folder);
+        for (qsizetype i = 0; i < listing->folders.size(); ++i) {
+            if (listing->folderIsLink[size_t(i)]) continue;
+            const QByteArray sub = folder + '/' + listing->folders.at(i).toUtf8();
+            order << sub;
+            visit(sub);
+            below(sub);
+        }
+    };
+    below(root);
+    return order;
+}
+
+}  // namespace
+
+TEST(FolderReader, WalkOrderComparesNamesAsListingsSortThem) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool before;
+    } cases[] = {
+        {"/r/a", "/r/b", true},
+        {"/r/b", "/r/a", false},
+        {"/r/a", "/r/a", false},
+        {"/r/a", "/r/a/x", true},
+        {"/r/a/x", "/r/a", false},
+        {"/r/a/z/z", "/r/b", true},
+        {"/r/apple", "/r/Banana", true},
+        {"/r/Banana", "/r/apple", false},
+        {"/r/A", "/r/a", true},
+        {"/r/a b", "/r/a/b", false},
+        {"/a", "/b/c", true},
+        {"/r/é", "/r/z", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
+        EXPECT_EQ(WalkOrder::comesBefore(c.a, c.b), c.before);
+    }
+}
+
+// A tree with mixed-case names, a link to a folder (not walked into), a hidden folder, and a chain deeper
+// than the folders the read-ahead keeps open, so the deepest ones open by path.
+class ReadAheadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QStringList paths{"b/x.wav", "B2/Deep/y.wav", "a/", "a/c/", "A1/z.txt", ".hidden/h.wav", "z/"};
+        QString chain = "z";
+        for (int i = 0; i < 70; ++i) chain += QStringLiteral("/%1").arg(i);
+        paths << chain + "/bottom.wav";
+        m_box.fill(paths);
+        ASSERT_EQ(symlink("../a", QFile::encodeName(m_box.file("b/toA")).constData()), 0);
+        m_root = linuxPath(m_box);
+    }
+
+    SandBox m_box;
+    QByteArray m_root;
+};
+
+TEST_F(ReadAheadTest, HandsOverEveryFolderInWalkOrder) {
+    FolderReadAhead ahead(m_root);
+    ahead.waitUntilIdleForTesting();
+    const QList<QByteArray> order = walk(m_root, [&](const QByteArray& folder) {
+        SCOPED_TRACE(folder.toStdString());
+        const auto taken = ahead.take(folder);
+        ASSERT_TRUE(taken);
+        const auto direct = readDirectly(folder);
+        EXPECT_EQ(taken->folders, direct->folders);
+        EXPECT_EQ(taken->files, direct->files);
+    });
+    EXPECT_GT(order.size(), 70);
+    EXPECT_FALSE(order.contains(m_root + "/b/toA"));
+    EXPECT_EQ(ahead.stats().taken, order.size());
+    EXPECT_EQ(ahead.stats().missed, 0);
+}
+
+TEST_F(ReadAheadTest, WalkReadsWhatWasNotReadAheadAndFindsTheRest) {
+    FolderReadAhead ahead(m_root);
+    ahead.waitUntilIdleForTesting();
+    // Made after the thread went past: the walk reads it itself, then finds the folders after it read.
+    ASSERT_TRUE(QDir(m_box.path()).mkpath("a/b new"));
+    long missed = 0;
+    walk(m_root, [&](const QByteArray& folder) {
+        if (!ahead.take(folder)) ++missed;
+    });
+    EXPECT_EQ(missed, 1);
+    EXPECT_EQ(ahead.stats().missed, 1);
+    EXPECT_GT(ahead.stats().taken, 70);
+}
+
+TEST_F(ReadAheadTest, WalkThatSkipsAheadDropsWhatItPassed) {
+    FolderReadAhead ahead(m_root);
+    ahead.waitUntilIdleForTesting();
+    // The first folders vanished before the walk came to them; the next is still handed over.
+    EXPECT_TRUE(ahead.take(m_root + "/B2"));
+    EXPECT_FALSE(ahead.take(m_root + "/a"));  // passed by: not handed over a second time
+    EXPECT_TRUE(ahead.take(m_root + "/B2/Deep"));
+}
+
+TEST(FolderReadAhead, EndsPromptlyWhileWaitingForTheWalk) {
+    // More folders than it reads ahead: the thread waits for the walk, and ending must wake it.
+    SandBox box;
+    for (int i = 0; i < 300; ++i) ASSERT_TRUE(QDir(box.path()).mkpath(QString::number(i)));
+    auto ahead = std::make_unique<FolderReadAhead>(linuxPath(box));
+    ahead->waitUntilIdleForTesting();
+    ahead.reset();
+    SUCCEED();
+}
+
+TEST(FolderReader, NameOrderIsQtsCaseInsensitiveOrderWithCaseAsTieBreak) {
+    // Letters of both cases, digits and punctuation, letters whose folding is not ASCII's (é, ß, the
+    // Kelvin sign), and characters outside the basic plane, some with case (Deseret).
+    const QStringList pieces{"a",
+                             "A",
+                             "b",
+                             "Z",
+                             "z",
+                             "0",
+                             "_",
+                             " ",
+                             ".",
+                             "é",
+                             "É",
+                             "ß",
+                             "\u212a",
+                             "k",
+                             "K",
+                             QString::fromUcs4(U"\U0001F600"),
+                             QString::fromUcs4(U"\U0001F601"),
+                             QString::fromUcs4(U"\U00010400"),
+                             QString::fromUcs4(U"\U00010428")};
+    auto reference = [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    };
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    auto randomName = [&] {
+        QString name;
+        const int length = int(next() % 6);
+        for (int i = 0; i < length; ++i) name += pieces[int(next() % pieces.size())];
+        return name;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        QString a = randomName(), b = randomName();
+        if (next() % 2) b = a.left(int(next() % (a.size() + 1))) + b;  // shared beginnings are the usual case
+        ASSERT_EQ(NameOrder::less(a, b), reference(a, b)) << a.toStdString() << " / " << b.toStdString();
+    }
+}

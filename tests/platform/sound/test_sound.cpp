@@ -1,0 +1,517 @@
+#include <SDL2/SDL_mixer.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <QtEndian>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <memory>
+
+#include "deepfolder.h"
+#include "platform/sound/sound.h"
+#include "platform/sound/soundbackend.h"
+#include "platform/sound/soundformat.h"
+#include "soundfiles.h"
+#include "testutils.h"
+
+namespace {
+
+// The disk driver writes what the device plays, 44100 Hz 16-bit stereo, to a raw file at real-time speed.
+constexpr int kFramesPerMs = 44;
+
+// The same tone as makeWav, as AIFF: a format the mixer decodes that is not WAV.
+QByteArray makeAiff(int milliseconds, int sampleRate = 22050) {
+    QByteArray samples = makeWav(milliseconds, 440, sampleRate).mid(44);
+    for (int i = 0; i + 1 < samples.size(); i += 2) std::swap(samples[i], samples[i + 1]);
+    QByteArray aiff;
+    auto u32 = [&](quint32 v) {
+        char b[4];
+        qToBigEndian(v, b);
+        aiff.append(b, 4);
+    };
+    auto u16 = [&](quint16 v) {
+        char b[2];
+        qToBigEndian(v, b);
+        aiff.append(b, 2);
+    };
+    int exponent = 0;
+    while ((sampleRate >> exponent) > 1) ++exponent;
+    const quint64 mantissa = quint64(sampleRate) << (63 - exponent);
+    aiff += "FORM";
+    u32(4 + 26 + 16 + samples.size());
+    aiff += "AIFF";
+    aiff += "COMM";
+    u32(18);
+    u16(1);
+    u32(samples.size() / 2);
+    u16(16);
+    u16(16383 + exponent);
+    u32(mantissa >> 32);
+    u32(quint32(mantissa));
+    aiff += "SSND";
+    u32(8 + samples.size());
+    u32(0);
+    u32(0);
+    aiff += samples;
+    return aiff;
+}
+
+// Little-endian fields of a WAV made by makeWav: "fmt " at 12, its fields from 20, "data" at 36, samples
+// at 44.
+QByteArray put16(QByteArray wav, int at, quint16 v) {
+    qToLittleEndian(v, wav.data() + at);
+    return wav;
+}
+QByteArray put32(QByteArray wav, int at, quint32 v) {
+    qToLittleEndian(v, wav.data() + at);
+    return wav;
+}
+// A 16-bit big-endian field of an AIFF file.
+QByteArray putBigEndian(QByteArray aiff, int at, quint16 v) {
+    qToBigEndian(v, aiff.data() + at);
+    return aiff;
+}
+QByteArray chunk(const char* id, const QByteArray& body, quint32 size = 0) {
+    QByteArray c(id, 4);
+    c.resize(8);
+    qToLittleEndian<quint32>(size ? size : quint32(body.size()), c.data() + 4);
+    return c + body + (body.size() % 2 ? QByteArray(1, '\0') : QByteArray());
+}
+// The chunks after RIFF/WAVE, wrapped with a RIFF size that fits them.
+QByteArray riff(const QByteArray& chunks) {
+    return put32("RIFF....WAVE" + chunks, 4, quint32(4 + chunks.size()));
+}
+QByteArray fmtOf(const QByteArray& wav) { return wav.mid(12, 24); }
+QByteArray dataOf(const QByteArray& wav) { return wav.mid(36); }
+
+// A sampler chunk with one forward loop over the first frames; play count 0 means for ever.
+QByteArray samplerChunk(quint32 loops, quint32 endFrame) {
+    QByteArray body(36 + 24, '\0');
+    qToLittleEndian<quint32>(loops, body.data() + 28);
+    qToLittleEndian<quint32>(endFrame, body.data() + 36 + 12);
+    return chunk("smpl", body);
+}
+
+// Bytes that are no sound of any kind.
+QByteArray noise(qsizetype size) {
+    QByteArray bytes(size, '\0');
+    for (qsizetype i = 0; i < size; ++i) bytes[i] = char((i * 7919 + 13) % 251);
+    return bytes;
+}
+
+// After whatever went before: the sound stops, another plays and the device closes, each call returning.
+int stopPlayAgainAndClose(const QByteArray& ding) {
+    SoundBackend::stop();
+    if (!SoundBackend::play(ding, Sound::Async | Sound::NoDefault)) return 2;
+    SoundBackend::shutdown();
+    return 0;
+}
+
+class SoundTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_outputDir = std::make_unique<QTemporaryDir>();
+        s_output = s_outputDir->filePath("out.raw").toUtf8();
+        useDriver("disk");
+        setenv("SDL_DISKAUDIOFILE", s_output.constData(), 1);
+        // The made tone, whatever sound theme the machine has; one test sets a default sound of its own.
+        SoundBackend::setDefaultSoundForTesting({});
+    }
+    static void TearDownTestSuite() {
+        SoundBackend::shutdown();
+        s_outputDir.reset();
+    }
+    void TearDown() override { SoundBackend::shutdown(); }
+
+    // ctest sets the dummy driver, which hears nothing.
+    static void useDriver(const char* name) { setenv("SDL_AUDIODRIVER", name, 1); }
+
+    QByteArray file(const QString& name, const QByteArray& bytes) const {
+        writeFile(m_box.file(name), bytes);
+        return m_box.file(name).toUtf8();
+    }
+    QByteArray path(const QString& name) const { return m_box.file(name).toUtf8(); }
+
+    // Audible frames in what the device has written so far; after shutdown() that is all it played.
+    static int audibleFrames() {
+        const QByteArray raw = readFile(QString::fromUtf8(s_output));
+        int frames = 0;
+        for (qsizetype i = 0; i + 3 < raw.size(); i += 4) {
+            const int left = qFromLittleEndian<qint16>(raw.constData() + i);
+            const int right = qFromLittleEndian<qint16>(raw.constData() + i + 2);
+            if (std::abs(left) > 64 || std::abs(right) > 64) ++frames;
+        }
+        return frames;
+    }
+
+    SandBox m_box;
+    static inline std::unique_ptr<QTemporaryDir> s_outputDir;
+    static inline QByteArray s_output;
+};
+
+TEST_F(SoundTest, SyncWavIsHeardWholeBeforePlayReturns) {
+    const QByteArray wav = file("ding.wav", makeWav(200));
+    ASSERT_TRUE(SoundBackend::hasDevice());
+    EXPECT_TRUE(SoundBackend::play(wav, Sound::Sync));
+    EXPECT_FALSE(SoundBackend::isPlaying());
+    // Closing right away cuts off whatever had not been played yet.
+    SoundBackend::shutdown();
+    EXPECT_GE(audibleFrames(), 200 * kFramesPerMs * 9 / 10);
+    EXPECT_LE(audibleFrames(), 200 * kFramesPerMs * 11 / 10);
+}
+
+TEST_F(SoundTest, AsyncPlaysReturnAtOnceAndTheNextPlayStopsThem) {
+    const struct {
+        QByteArray path;
+        int flags;
+    } cases[] = {
+        {file("long.wav", makeWav(5000)), Sound::Async | Sound::NoDefault},
+        {file("long.wav", makeWav(5000)), Sound::Async | Sound::Loop},
+        {file("long.aif", makeAiff(5000)), Sound::Async | Sound::NoDefault},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString() + " flags " + std::to_string(c.flags));
+        EXPECT_TRUE(SoundBackend::play(c.path, c.flags));
+        EXPECT_TRUE(SoundBackend::isPlaying());
+        EXPECT_FALSE(SoundBackend::play(path("missing.wav"), Sound::Async | Sound::NoDefault));
+        EXPECT_FALSE(SoundBackend::isPlaying());
+    }
+}
+
+TEST_F(SoundTest, UnplayableFilesGiveTheDefaultToneOrSilence) {
+    const QByteArray ding = makeWav(300);
+    const QByteArray song = makeAiff(300);
+    QDir().mkpath(m_box.file("folder.wav"));
+    ASSERT_EQ(mkfifo(path("fifo.wav").constData(), 0600), 0);
+    const struct {
+        QByteArray path;
+        bool asyncPlays;
+    } cases[] = {
+        {path("missing.wav"), false},
+        {path("folder.wav"), false},
+        {path("fifo.wav"), false},  // opening it would wait for a writer forever
+        {file("text.wav", "not a sound"), false},
+        {file("song.aif", makeAiff(1000)), true},  // decodable, but synchronous plays take WAV only
+        // WAV headers the mixer would trust: division by zero, reads past the end, gigabyte allocations.
+        {file("no-channels.wav", put16(ding, 22, 0)), false},
+        {file("nine-channels.wav", put16(put16(ding, 22, 9), 32, 18)), false},
+        {file("rate-0.wav", put32(ding, 24, 0)), false},
+        {file("block-align-0.wav", put16(ding, 32, 0)), false},
+        {file("block-align-wrong.wav", put16(ding, 32, 4)), false},
+        {file("bits-0.wav", put16(put16(ding, 34, 0), 32, 0)), false},
+        {file("adpcm.wav", put16(ding, 20, 2)), false},
+        {file("extensible-bad-guid.wav", riff(chunk("fmt ", fmtOf(ding).mid(8).replace(0, 2, "\xFE\xFF") +
+                                                                put16(QByteArray(24, '\0'), 0, 22)) +
+                                              chunk("data", dataOf(ding)))),
+         false},
+        {file("data-beyond-file.wav", put32(ding, 40, quint32(dataOf(ding).size() + 2))), false},
+        {file("data-size-max.wav", put32(ding, 40, 0xFFFFFFFF)), false},
+        {file("fmt-size-max.wav", put32(ding, 16, 0xFFFFFFF0)), false},
+        {file("fmt-short.wav", riff(chunk("fmt ", fmtOf(ding).mid(8, 12)) + chunk("data", dataOf(ding)))),
+         false},
+        {file("no-fmt.wav", riff(chunk("data", dataOf(ding)))), false},
+        {file("no-data.wav", riff(fmtOf(ding))), false},
+        {file("huge-chunk-before-data.wav",
+              riff(fmtOf(ding) + chunk("LIST", "INFO", 0xFFFFFFF0) + chunk("data", dataOf(ding)))),
+         false},
+        {file("header-only.wav", ding.left(12)), false},
+        // The mixer reads AIFF with the same code: COMM at 20, SSND's size at 42.
+        {file("no-channels.aif", putBigEndian(song, 20, 0)), false},
+        {file("bits-0.aif", putBigEndian(song, 26, 0)), false},
+        {file("rate-0.aif", putBigEndian(putBigEndian(song, 28, 0), 30, 0)), false},
+        {file("ssnd-beyond-file.aif", putBigEndian(putBigEndian(song, 42, 0xFFFF), 44, 0xFFFF)), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_FALSE(SoundBackend::play(c.path, Sound::Sync));
+        EXPECT_FALSE(SoundBackend::isPlaying());
+        SoundBackend::shutdown();
+        // The default tone is about 150 ms, far shorter than the AIFF song.
+        EXPECT_GE(audibleFrames(), 100 * kFramesPerMs);
+        EXPECT_LE(audibleFrames(), 200 * kFramesPerMs);
+
+        for (const int flags : {int(Sound::NoDefault), Sound::Async | Sound::NoDefault}) {
+            if (c.asyncPlays && (flags & Sound::Async)) continue;
+            // A play with nothing to play may leave the device closed, and the device's file as it was.
+            QFile::remove(QString::fromUtf8(s_output));
+            EXPECT_FALSE(SoundBackend::play(c.path, flags)) << "flags " << flags;
+            EXPECT_FALSE(SoundBackend::isPlaying());
+            SoundBackend::shutdown();
+            EXPECT_EQ(audibleFrames(), 0) << "flags " << flags;
+        }
+    }
+}
+
+// Every format goes by what the file holds, not by its name: a song saved under another ending still plays.
+TEST_F(SoundTest, TodaysFormatsPlayByContentWhateverTheirName) {
+    const struct {
+        SoundFile format;
+        const char* name;
+    } cases[] = {{SoundFile::Wav, "ding.wav"},    {SoundFile::Vorbis, "song.ogg"},
+                 {SoundFile::Opus, "voice.opus"}, {SoundFile::Flac, "track.flac"},
+                 {SoundFile::Mp3, "tune.mp3"},    {SoundFile::Vorbis, "song.mp3"},
+                 {SoundFile::Flac, "track.dat"},  {SoundFile::Mp3, "TUNE"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray sound = file(c.name, makeSound(c.format, 400));
+        ASSERT_TRUE(SoundBackend::play(sound, Sound::Async | Sound::NoDefault));
+        for (int waited = 0; SoundBackend::isPlaying() && waited < 5000; waited += 20) QThread::msleep(20);
+        SoundBackend::shutdown();
+        // Lossy encoders pad and smear the edges a little.
+        EXPECT_GE(audibleFrames(), 400 * kFramesPerMs * 8 / 10);
+        EXPECT_LE(audibleFrames(), 400 * kFramesPerMs * 12 / 10);
+    }
+    EXPECT_TRUE(SoundFormat::hasSoundEnding(u"Song.OGG"));
+    EXPECT_FALSE(SoundFormat::hasSoundEnding(u"song.mid"));
+    EXPECT_TRUE(SoundFormat::searchPatterns().contains(QStringLiteral("*.opus")));
+}
+
+// A MIDI file with no notes, looped, spins the audio thread for good and holds the mixer's lock: MIDI is
+// refused by content, whatever the file is called, and every call after it still returns.
+TEST_F(SoundTest, SoundsThatMightNeverEndAreRefusedByContent) {
+    const QByteArray cases[] = {file("empty.mid", noteLessMidi()), file("noise.mid", noise(4096)),
+                                file("empty.dat", noteLessMidi()), file("module.mod", QByteArray(2048, 'M'))};
+    const QByteArray ding = file("ding.wav", makeWav(100));
+    for (const QByteArray& sound : cases) {
+        SCOPED_TRACE(sound.toStdString());
+        const int status = statusOfChild(
+            [&] {
+                if (SoundBackend::play(sound, Sound::Async | Sound::Loop)) return 1;
+                QThread::msleep(300);
+                return stopPlayAgainAndClose(ding);
+            },
+            20);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+}
+
+// Broken files of the formats that do play, looped: each plays what it holds or nothing, but never spins the
+// audio thread (a decoder that returns no samples and is asked again at once) and never holds a call.
+TEST_F(SoundTest, BrokenSongsLoopedNeitherSpinNorHold) {
+    const QByteArray ogg = makeSound(SoundFile::Vorbis, 300), flac = makeSound(SoundFile::Flac, 300);
+    const QByteArray junk = noise(5000);
+    const QByteArray cases[] = {
+        file("ogg-headers-only.ogg", ogg.left(58)),
+        file("ogg-then-noise.ogg", ogg.left(200) + junk),
+        file("ogg-cut.ogg", ogg.left(ogg.size() / 3)),
+        file("flac-then-noise.flac", "fLaC" + junk),
+        file("flac-headers-only.flac", flac.left(42)),
+        file("flac-cut.flac", flac.left(flac.size() / 3)),
+        file("id3-then-noise.mp3", QByteArray("ID3\x03\0\0\0\0\0\x10", 10) + junk),
+        file("id3-claims-everything.mp3",
+             QByteArray("ID3\x03\0\0\x7f\x7f\x7f\x7f", 10) + QByteArray(100, '\0')),
+        file("frame-then-zeros.mp3", QByteArray("\xff\xfb\x90\0", 4) + QByteArray(5000, '\0')),
+        file("frame-alone.mp3", QByteArray("\xff\xfb\x90\0", 4)),
+    };
+    const QByteArray ding = file("ding.wav", makeWav(100));
+    for (const QByteArray& sound : cases) {
+        SCOPED_TRACE(sound.toStdString());
+        const int status = statusOfChild(
+            [&] {
+                SoundBackend::play(sound, Sound::Async | Sound::Loop);
+                QElapsedTimer wall;
+                wall.start();
+                const std::clock_t cpuBefore = std::clock();
+                QThread::msleep(600);
+                // A spinning audio thread takes a whole core; playing a sound takes a few per cent of one.
+                const double cpuMs = double(std::clock() - cpuBefore) * 1000 / CLOCKS_PER_SEC;
+                if (cpuMs > 0.5 * double(wall.elapsed())) return 3;
+                return stopPlayAgainAndClose(ding);
+            },
+            20);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+}
+
+// Whatever stops the audio thread (a decoder that never returns holds the device's lock), the window's
+// thread gets every call back within a bound, and the program can still end.
+TEST_F(SoundTest, AMixerThatNoLongerAnswersHoldsNoCallLong) {
+    const QByteArray ding = file("ding.wav", makeWav(100));
+    const int status = statusOfChild(
+        [&] {
+            if (!SoundBackend::hasDevice()) return 1;
+            // Runs on the audio thread with the device locked, and never returns.
+            Mix_SetPostMix(
+                [](void*, Uint8*, int) {
+                    for (;;) pause();
+                },
+                nullptr);
+            QElapsedTimer clock;
+            clock.start();
+            SoundBackend::play(ding, Sound::Async | Sound::Loop);
+            SoundBackend::stop();
+            SoundBackend::isPlaying();
+            SoundBackend::play(ding, Sound::Sync);
+            SoundBackend::shutdown();
+            return clock.elapsed() < 8000 ? 0 : 3;
+        },
+        20);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+// Where a play asks for the default sound, the desktop's bell plays; without it, the made tone.
+TEST_F(SoundTest, TheDefaultSoundIsTheDesktopBell) {
+    const QByteArray bell = file("bell.oga", makeSound(SoundFile::Vorbis, 500));
+    SoundBackend::setDefaultSoundForTesting(bell);
+    EXPECT_FALSE(SoundBackend::play(path("missing.wav"), Sound::Sync));
+    EXPECT_FALSE(SoundBackend::isPlaying());
+    SoundBackend::shutdown();
+    EXPECT_GE(audibleFrames(), 500 * kFramesPerMs * 8 / 10);
+    EXPECT_LE(audibleFrames(), 500 * kFramesPerMs * 12 / 10);
+
+    SoundBackend::setDefaultSoundForTesting(path("no-theme.oga"));
+    EXPECT_FALSE(SoundBackend::play(path("missing.wav"), Sound::Sync));
+    SoundBackend::shutdown();
+    SoundBackend::setDefaultSoundForTesting({});
+    EXPECT_GE(audibleFrames(), 100 * kFramesPerMs);
+    EXPECT_LE(audibleFrames(), 200 * kFramesPerMs);
+}
+
+// A sound deeper than one system call reaches still plays: its folders are opened a piece at a time.
+TEST_F(SoundTest, ASoundBeyondPathMaxPlays) {
+    DeepFolder deep(m_box.path(), 5000);
+    ASSERT_TRUE(deep.isValid());
+    ASSERT_TRUE(deep.write("ding.wav", makeWav(200)));
+    EXPECT_TRUE(SoundBackend::play(deep.path() + "/ding.wav", Sound::Sync));
+    SoundBackend::shutdown();
+    EXPECT_GE(audibleFrames(), 200 * kFramesPerMs * 9 / 10);
+}
+
+TEST_F(SoundTest, WavQuirksOfRealFilesStillPlayOnce) {
+    const QByteArray ding = makeWav(200);
+    const QByteArray fmt = fmtOf(ding), data = dataOf(ding);
+    QByteArray extensible = fmt.mid(8).replace(0, 2, "\xFE\xFF") + QByteArray(24, '\0');
+    extensible = put16(put16(extensible, 16, 22), 18, 16);
+    extensible.replace(24, 16,
+                       QByteArray("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"riff-size-0.wav", put32(ding, 4, 0)},
+        {"riff-size-max.wav", put32(ding, 4, 0xFFFFFFFF)},
+        {"odd-chunk-first.wav", riff(chunk("junk", "abc") + fmt + chunk("data", data))},
+        {"fmt-18.wav", riff(chunk("fmt ", fmt.mid(8) + QByteArray(2, '\0')) + chunk("data", data))},
+        {"byte-rate-wrong.wav", put32(ding, 28, 1)},
+        {"cut-off-last-frame.wav", riff(fmt + chunk("data", data + "x"))},
+        {"extensible.wav", riff(chunk("fmt ", extensible) + chunk("data", data))},
+        // Chunks after the samples are never shown to the mixer, however they are made.
+        {"huge-chunk-after-data.wav", riff(fmt + chunk("data", data) + chunk("LIST", "INFO", 0xFFFFFFF0))},
+        {"sampler-loop-count-max.wav", riff(fmt + chunk("data", data) + samplerChunk(0xFFFFFFFF, 100))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(SoundBackend::play(file(c.name, c.bytes), Sound::Sync));
+        SoundBackend::shutdown();
+        EXPECT_GE(audibleFrames(), 200 * kFramesPerMs * 9 / 10);
+        EXPECT_LE(audibleFrames(), 200 * kFramesPerMs * 11 / 10);
+    }
+}
+
+// The sampler chunk's endless loop is honoured by the mixer; a play with the loop flag unset plays once.
+TEST_F(SoundTest, AnEndlessSamplerLoopPlaysOnce) {
+    const QByteArray ding = makeWav(200);
+    const QByteArray looped = file("looped.wav", riff(fmtOf(ding) + chunk("data", dataOf(ding)) +
+                                                      samplerChunk(1, 200 * 22050 / 1000 - 1)));
+    // In a child, so that a play that never returns fails here instead of hanging the run.
+    const int status = statusOfChild([&] {
+        const bool played = SoundBackend::play(looped, Sound::Sync);
+        SoundBackend::shutdown();
+        return played ? 0 : 1;
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_GE(audibleFrames(), 200 * kFramesPerMs * 9 / 10);
+    EXPECT_LE(audibleFrames(), 200 * kFramesPerMs * 11 / 10);
+
+    ASSERT_TRUE(SoundBackend::play(looped, Sound::Async | Sound::NoDefault));
+    for (int waited = 0; SoundBackend::isPlaying() && waited < 5000; waited += 20) QThread::msleep(20);
+    EXPECT_FALSE(SoundBackend::isPlaying());
+    SoundBackend::shutdown();
+    EXPECT_LE(audibleFrames(), 200 * kFramesPerMs * 11 / 10);
+}
+
+// SDL catches SIGINT and SIGTERM when its audio starts unless told not to; the programs must still end on
+// them.
+TEST_F(SoundTest, SignalsStillEndTheProgramAfterASound) {
+    const QByteArray wav = file("tick.wav", makeWav(100));
+    for (const int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        const int status = statusOfChild([&] {
+            if (!SoundBackend::play(wav, Sound::Async | Sound::Loop)) return 2;
+            kill(getpid(), sig);
+            for (int i = 0; i < 500; ++i) usleep(10000);  // the signal is due well before this ends
+            return 0;
+        });
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+    }
+}
+
+// A file that stat calls regular but whose read waits for data; refused before anything waits on it.
+TEST_F(SoundTest, AKernelLogLinkNeverBlocksAPlay) {
+    const int probe = open("/proc/kmsg", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (probe < 0) GTEST_SKIP() << "/proc/kmsg cannot be opened here";
+    close(probe);
+    ASSERT_EQ(symlink("/proc/kmsg", path("kmsg.wav").constData()), 0);
+    const QByteArray link = path("kmsg.wav");
+    for (const int flags : {int(Sound::Sync), Sound::Async | Sound::NoDefault}) {
+        const int status = statusOfChild([&] { return SoundBackend::play(link, flags) ? 1 : 0; });
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "flags " << flags << " status " << status;
+    }
+}
+
+TEST_F(SoundTest, LoopKeepsPlayingUntilStopped) {
+    const QByteArray wav = file("tick.wav", makeWav(100));
+    ASSERT_TRUE(SoundBackend::play(wav, Sound::Async | Sound::Loop));
+    // A guard against a loop that never plays, not a speed check.
+    for (int waited = 0; audibleFrames() < 3 * 100 * kFramesPerMs && waited < 10000; waited += 20)
+        QThread::msleep(20);
+    EXPECT_GE(audibleFrames(), 3 * 100 * kFramesPerMs);
+    EXPECT_TRUE(SoundBackend::isPlaying());
+    SoundBackend::stop();
+    EXPECT_FALSE(SoundBackend::isPlaying());
+}
+
+TEST_F(SoundTest, WithoutDeviceEveryPlayIsSilentAndQuiet) {
+    const QByteArray wav = file("ding.wav", makeWav(50));
+    // ALSA with a device name it does not know fails the way a machine without a sound card does, and
+    // complains on stderr; where ALSA is missing the driver fails silently.
+    useDriver("alsa");
+    setenv("AUDIODEV", "no-such-pcm", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(SoundBackend::play(wav, Sound::Sync));
+    unsetenv("AUDIODEV");
+    useDriver("disk");  // the failed open is remembered until shutdown
+    EXPECT_FALSE(SoundBackend::play(wav, Sound::Sync));
+    EXPECT_FALSE(SoundBackend::play(path("missing.wav"), Sound::Sync));
+    EXPECT_FALSE(SoundBackend::hasDevice());
+    EXPECT_FALSE(SoundBackend::isPlaying());
+    SoundBackend::stop();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    SoundBackend::shutdown();
+    EXPECT_TRUE(SoundBackend::hasDevice());
+}
+
+TEST_F(SoundTest, ShutdownIsSafeBeforeOpeningAndTwice) {
+    SoundBackend::shutdown();
+    SoundBackend::shutdown();
+    EXPECT_TRUE(SoundBackend::play(file("ding.wav", makeWav(50)), Sound::Async));
+    SoundBackend::shutdown();
+    SoundBackend::shutdown();
+    EXPECT_FALSE(SoundBackend::isPlaying());
+    EXPECT_TRUE(SoundBackend::hasDevice());
+}
+
+}  // namespace
