@@ -69,3 +69,78 @@ TEST(LineSplitter, CountsTheLinesItHandsOn) {
         EXPECT_EQ(handed, c.lines);
     }
 }
+
+TEST(ListCodec, ReadsEveryLineEnding) {
+    struct Case {
+        const char* bytes;
+        QStringList lines;
+    } cases[] = {
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\r\nb", {"a", "b"}},  // no ending after the last line
+        {"a\rb\r", {"a", "b"}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\r\n\r\nb\r\n", {"a", "", "b"}},  // an empty line between entries stays
+        {"a\r\r\nb", {"a", "", "b"}},
+        {"\r\n", {""}},
+        {"", {}},
+        {" spaced @c:\\x \r\n", {" spaced @c:\\x "}},
+        {"\xEF\xBB\xBFz@c:\\\r\n", {"z@c:\\"}},  // byte-order mark dropped
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QByteArray(c.bytes).toPercentEncoding().toStdString());
+        EXPECT_EQ(ListCodec::decode(QByteArray(c.bytes)), c.lines);
+    }
+}
+
+TEST(ListCodec, ReadsUtf8AndFallsBackToWindows1252) {
+    EXPECT_EQ(ListCodec::decode("caf\xC3\xA9.wav@c:\\x\r\n"), QStringList{u"café.wav@c:\\x"_qs});
+    // The same name written on the old platform: one byte per letter, not valid UTF-8.
+    EXPECT_EQ(ListCodec::decode("caf\xE9.wav@c:\\\x80\r\n"), QStringList{u"café.wav@c:\\€"_qs});
+    EXPECT_EQ(ListCodec::decode("x@c:\\caf\xE9"), QStringList{u"x@c:\\café"_qs});  // cut off at the very end
+}
+
+TEST(ListCodec, WritesCrLfAfterEveryLineAndReadsBack) {
+    const QStringList lines = {u"a@c:\\"_qs, u""_qs, u"ü@c:\\x"_qs};
+    const QByteArray bytes = ListCodec::encode(lines);
+    EXPECT_EQ(bytes, QByteArray("a@c:\\\r\n\r\n\xC3\xBC@c:\\x\r\n"));
+    EXPECT_EQ(ListCodec::decode(bytes), lines);
+    EXPECT_EQ(ListCodec::encode({}), QByteArray());
+}
+
+// Large files are read in pieces; where a piece ends must change nothing: not a CR LF cut in two, not a
+// byte-order mark or a UTF-8 sequence cut in two, not the whole-file choice of encoding.
+TEST(ListCodec, ReadsTheSameWhereverThePiecesAreCut) {
+    const QByteArray cases[] = {
+        "a\r\nb\r\n",
+        "a\r\r\nb",
+        "\xEF\xBB\xBFz@c:\\\r\n\xEF\xBB\xBFy",  // only the first mark is dropped
+        "\xEF\xBB",
+        "caf\xC3\xA9\r\n\xF0\x9F\x8E\xB5.wav@c:\\\xE2\x82\xAC",
+        "caf\xC3\xA9\r\ncaf\xE9\r\n",  // one bad line makes the whole file Windows-1252
+        "ok\r\n\xC3",                  // cut off at the very end
+        "\xC3\r\xA9",                  // a line end inside a sequence
+        "\x80\x80\x80\x80\x80",        // continuation bytes only
+        "\xED\xA0\x80",                // a surrogate
+        "\xF4\x90\x80\x80",            // beyond U+10FFFF
+        "",
+    };
+    for (const QByteArray& bytes : cases) {
+        SCOPED_TRACE(bytes.toPercentEncoding().toStdString());
+        const QStringList expected = ListCodec::decode(bytes);
+        for (qsizetype piece = 1; piece <= 5; ++piece) {
+            ListCodec::Utf8Check check;
+            for (qsizetype at = 0; at < bytes.size(); at += piece)
+                check.feed(QByteArrayView(bytes).sliced(at).first(std::min(piece, bytes.size() - at)));
+            QStringList lines;
+            ListCodec::LineSplitter splitter(
+                check.finish() ? ListCodec::Encoding::Utf8 : ListCodec::Encoding::Windows1252,
+                [&](QByteArrayView line) { lines.append(QString::fromUtf8(line)); });
+            for (qsizetype at = 0; at < bytes.size(); at += piece)
+                splitter.feed(QByteArrayView(bytes).sliced(at).first(std::min(piece, bytes.size() - at)));
+            splitter.finish();
+            EXPECT_EQ(lines, expected) << "pieces of " << piece;
+        }
+    }
+    EXPECT_EQ(ListCodec::decode("caf\xC3\xA9\r\ncaf\xE9"), (QStringList{u"cafÃ©"_qs, u"café"_qs}));
+    EXPECT_EQ(ListCodec::decode("\xF0\x9F\x8E\xB5"), QStringList{u"🎵"_qs});
+}

@@ -21,17 +21,11 @@ constexpr double kSlack = 2 * Twips::kPerPixel;
 
 class LayoutTest : public ::testing::TestWithParam<QSize> {
 protected:
-    void SetUp() override {
-        qputenv("DRIVE_C", QFile::encodeName(m_box.path()));
-        App::setEndHandlerForTesting([] {});
-        m_window = std::make_unique<frmCorvanta>();
-    }
-    void TearDown() override {
-        m_window.reset();
-        App::setEndHandlerForTesting(nullptr);
-        qunsetenv("DRIVE_C");
-    }
+    void SetUp() override { m_window = std::make_unique<frmCorvanta>(); }
+    void TearDown() override { m_window.reset(); }
     SandBox m_box;
+    EnvGuard m_drive{"DRIVE_C", QFile::encodeName(m_box.path())};
+    Restore m_ending = hookForTest(&App::setEndHandlerForTesting, [] {});
     std::unique_ptr<frmCorvanta> m_window;
 };
 

@@ -30,27 +30,11 @@ protected:
     void SetUp() override {
         m_box.fill({"lists/NOTES.TXT", "lists/notes.doc", "lists/b.wav", "lists/a.wav"});
         writeFile(m_box.file("lists/NOTES.TXT"), "z@c:\\x\r\n\r\nplain line\r\na@c:\\x");
-        qputenv("DRIVE_C", QFile::encodeName(m_box.path()));
-        App::setEndHandlerForTesting([] {});
-        MessageBox::setResponderForTesting([this](const QString& text, int buttons) {
-            m_messages << text;
-            return buttons == MessageBox::YesNo ? m_answer : MessageBox::AnswerOk;
-        });
-        Sound::setPlayHookForTesting([this](const QString& path, int flags) {
-            m_plays << QStringLiteral("%1 %2").arg(path).arg(flags);
-            return true;
-        });
         modSound::SoundFlags = 0;
         m_window = std::make_unique<frmCorvanta>();
         m_window->Dir1->setPath("c:\\lists");
     }
-    void TearDown() override {
-        m_window.reset();
-        MessageBox::setResponderForTesting(nullptr);
-        Sound::setPlayHookForTesting(nullptr);
-        App::setEndHandlerForTesting(nullptr);
-        qunsetenv("DRIVE_C");
-    }
+    void TearDown() override { m_window.reset(); }
 
     // Double-clicks the named file in the file box.
     void doubleClickFile(const QString& name) {
@@ -68,10 +52,21 @@ protected:
     }
 
     SandBox m_box;
-    std::unique_ptr<frmCorvanta> m_window;
     QStringList m_messages;
     QStringList m_plays;
     int m_answer = MessageBox::AnswerYes;
+    EnvGuard m_drive{"DRIVE_C", QFile::encodeName(m_box.path())};
+    Restore m_ending = hookForTest(&App::setEndHandlerForTesting, [] {});
+    Restore m_messagesHook =
+        hookForTest(&MessageBox::setResponderForTesting, [this](const QString& text, int buttons) {
+            m_messages << text;
+            return buttons == MessageBox::YesNo ? m_answer : MessageBox::AnswerOk;
+        });
+    Restore m_playsHook = hookForTest(&Sound::setPlayHookForTesting, [this](const QString& path, int flags) {
+        m_plays << QStringLiteral("%1 %2").arg(path).arg(flags);
+        return true;
+    });
+    std::unique_ptr<frmCorvanta> m_window;
 };
 
 }  // namespace

@@ -18,28 +18,8 @@ const QString kNoAt = "Not a valid search list - No '@' character";
 
 class SaveAsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        qputenv("DRIVE_C", QFile::encodeName(m_box.path()));
-        App::setEndHandlerForTesting([] {});
-        MessageBox::setResponderForTesting([this](const QString& text, int) {
-            m_messages << text;
-            return int(MessageBox::AnswerOk);
-        });
-        SaveDialog::setResponderForTesting([this](const SaveDialog& dialog) {
-            EXPECT_EQ(dialog.defaultExt(), "txt");
-            EXPECT_EQ(dialog.filter(), "Text (*.txt)|*.txt|All Files (*.*)|*.*");
-            EXPECT_EQ(dialog.flags(), SaveDialog::OverwritePrompt);
-            return m_chosen;
-        });
-        m_window = std::make_unique<frmCorvanta>();
-    }
-    void TearDown() override {
-        m_window.reset();
-        MessageBox::setResponderForTesting(nullptr);
-        SaveDialog::setResponderForTesting(nullptr);
-        App::setEndHandlerForTesting(nullptr);
-        qunsetenv("DRIVE_C");
-    }
+    void SetUp() override { m_window = std::make_unique<frmCorvanta>(); }
+    void TearDown() override { m_window.reset(); }
 
     // Opens the Options window from the main window and runs act inside it while it is shown modally.
     void withOptions(const std::function<void(frmSaveAs&)>& act) {
@@ -68,9 +48,22 @@ protected:
     }
 
     SandBox m_box;
-    std::unique_ptr<frmCorvanta> m_window;
     QStringList m_messages;
     QString m_chosen;
+    EnvGuard m_drive{"DRIVE_C", QFile::encodeName(m_box.path())};
+    Restore m_ending = hookForTest(&App::setEndHandlerForTesting, [] {});
+    Restore m_messagesHook =
+        hookForTest(&MessageBox::setResponderForTesting, [this](const QString& text, int) {
+            m_messages << text;
+            return int(MessageBox::AnswerOk);
+        });
+    Restore m_dialogs = hookForTest(&SaveDialog::setResponderForTesting, [this](const SaveDialog& dialog) {
+        EXPECT_EQ(dialog.defaultExt(), "txt");
+        EXPECT_EQ(dialog.filter(), "Text (*.txt)|*.txt|All Files (*.*)|*.*");
+        EXPECT_EQ(dialog.flags(), SaveDialog::OverwritePrompt);
+        return m_chosen;
+    });
+    std::unique_ptr<frmCorvanta> m_window;
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <cstring>
+#include <optional>
 
 #include "corvanta/frmcorvanta.h"
 #include "listitems.h"
@@ -27,19 +28,13 @@ protected:
         m_box.fill({"a.wav", "x.txt", "music/b.wav", "music/deep/c.WAV", "empty/sub/d.wav", "nomatch/e.txt",
                     ".hidden/f.wav", "locked/g.wav"});
         ASSERT_EQ(symlink(".", QFile::encodeName(m_box.file("loop")).constData()), 0);
-        qputenv("DRIVE_C", QFile::encodeName(m_box.path()));
         const QByteArray locked = QFile::encodeName(QDir(m_box.file("locked")).canonicalPath());
         // Stands in for a folder without read permission: the tests run as root, who can open anything.
-        FolderReader::setDenyForTesting([locked](const QByteArray& path) { return path == locked; });
-        App::setEndHandlerForTesting([this] { ++m_ends; });
+        m_deny.emplace(hookForTest(&FolderReader::setDenyForTesting,
+                                   [locked](const QByteArray& path) { return path == locked; }));
         m_window = std::make_unique<frmCorvanta>();
     }
-    void TearDown() override {
-        m_window.reset();
-        FolderReader::setDenyForTesting(nullptr);
-        App::setEndHandlerForTesting(nullptr);
-        qunsetenv("DRIVE_C");
-    }
+    void TearDown() override { m_window.reset(); }
 
     void startAt(const QString& folder) {
         ASSERT_TRUE(m_window->Dir1->setPath(folder));
@@ -52,8 +47,11 @@ protected:
     }
 
     SandBox m_box;
-    std::unique_ptr<frmCorvanta> m_window;
     int m_ends = 0;
+    EnvGuard m_drive{"DRIVE_C", QFile::encodeName(m_box.path())};
+    Restore m_ending = hookForTest(&App::setEndHandlerForTesting, [this] { ++m_ends; });
+    std::optional<Restore> m_deny;
+    std::unique_ptr<frmCorvanta> m_window;
 };
 
 }  // namespace
@@ -121,9 +119,9 @@ TEST_F(SearchTest, BrowsingMovesTheFileBox) {
 
 TEST(DriveBoxTest, ADriveThatIsNotReadyLeavesTheBoxes) {
     SandBox box({"c/sub/", "y/"});
-    qputenv("DRIVE_C", QFile::encodeName(box.file("c")));
-    qputenv("DRIVE_Y", QFile::encodeName(box.file("y")));
-    App::setEndHandlerForTesting([] {});
+    const EnvGuard c("DRIVE_C", QFile::encodeName(box.file("c")));
+    const EnvGuard y("DRIVE_Y", QFile::encodeName(box.file("y")));
+    const Restore ending = hookForTest(&App::setEndHandlerForTesting, [] {});
     {
         frmCorvanta w;
         ASSERT_TRUE(w.Dir1->setPath("c:\\sub"));
@@ -140,9 +138,6 @@ TEST(DriveBoxTest, ADriveThatIsNotReadyLeavesTheBoxes) {
         EXPECT_EQ(w.Dir1->path(), "c:\\sub");
         EXPECT_EQ(w.File1->path(), "c:\\sub");
     }
-    App::setEndHandlerForTesting(nullptr);
-    qunsetenv("DRIVE_Y");
-    qunsetenv("DRIVE_C");
 }
 
 TEST_F(SearchTest, FindsEveryMatchBelowTheFolder) {

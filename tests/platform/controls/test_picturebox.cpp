@@ -334,7 +334,7 @@ bool near(QRgb a, QRgb b) {
 // size. JPEG is scaled as it decodes, PNG after; both end smooth and whole.
 TEST(PictureFit, APictureBiggerThanItsRoomIsScaledDownWhole) {
     SandBox box;
-    qputenv("DRIVE_C", box.path().toUtf8());
+    const EnvGuard c("DRIVE_C", QFile::encodeName(box.path()));
     const struct {
         const char* name;
         const char* format;
@@ -361,7 +361,6 @@ TEST(PictureFit, APictureBiggerThanItsRoomIsScaledDownWhole) {
         EXPECT_TRUE(near(pic.picture().pixel(c.shown.width() / 4, y), red));
         EXPECT_TRUE(near(pic.picture().pixel(c.shown.width() * 3 / 4, y), blue));
     }
-    qunsetenv("DRIVE_C");
 }
 
 // A picture deeper than one system call reaches is still shown: its folders are opened a piece at a time.
@@ -370,13 +369,12 @@ TEST(PictureFit, APictureBeyondPathMaxIsShown) {
     DeepFolder deep(box.path(), 5000);
     ASSERT_TRUE(deep.isValid());
     ASSERT_TRUE(deep.write("pic.png", halves(40, 20, "png")));
-    qputenv("DRIVE_C", box.path().toUtf8());
+    const EnvGuard c("DRIVE_C", QFile::encodeName(box.path()));
     const QString relative = QString::fromUtf8(deep.path().mid(QFile::encodeName(box.path()).size() + 1));
     PictureBox pic;
     EXPECT_TRUE(
         pic.loadPicture(QStringLiteral("c:\\") + QString(relative).replace(u'/', u'\\') + "\\pic.png"));
     EXPECT_EQ(pic.picture().size(), QSize(40, 20));
-    qunsetenv("DRIVE_C");
 }
 
 TEST(PictureBox, LoadsByDrivePathAndSizesItself) {

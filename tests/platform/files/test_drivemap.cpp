@@ -28,10 +28,9 @@ TEST(DriveMap, MapsLettersToFolders) {
     EXPECT_FALSE(DriveMap::fromLinux(root + "/../victim.txt"));
     EXPECT_FALSE(DriveMap::fromLinux(root + "/./x"));
 
-    qputenv("DRIVE_D", QFile::encodeName(box.file("Music")));
+    const EnvGuard d("DRIVE_D", QFile::encodeName(box.file("Music")));
     EXPECT_EQ(DriveMap::toLinux("d:\\x"), root + "/Music/x");
     EXPECT_EQ(DriveMap::fromLinux(root + "/Music/x"), QString("d:\\x"));
-    qunsetenv("DRIVE_D");
 }
 
 TEST(DriveMap, WritableNames) {

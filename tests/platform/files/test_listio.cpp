@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -214,9 +213,8 @@ TEST_F(ListIOTest, AFailedSaveSaysWhyAndKeepsTheOldFile) {
 
     // A file size limit is a full disk to the user; the programs ignore the signal that would kill them.
     int status = statusOfChild([&] {
+        const FileSizeLimit limit(4096);
         std::signal(SIGXFSZ, SIG_IGN);  // as the programs do: a full disk, not a killed process
-        const rlimit limit{4096, 4096};
-        setrlimit(RLIMIT_FSIZE, &limit);
         return saveAndCheck(Failure::DiskFull, "File too large");
     });
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == Ok) << "file size limit: status " << status;
@@ -375,9 +373,8 @@ TEST_F(ListIOTest, ListsDeeperThanAPathReachesAreReadAndWritten) {
               Failure::PathNotFound);
     // A save that fails deep down leaves no temporary file there either.
     const int status = statusOfChild([&] {
+        const FileSizeLimit limit(4096);
         std::signal(SIGXFSZ, SIG_IGN);  // as the programs do: a full disk, not a killed process
-        const rlimit limit{4096, 4096};
-        setrlimit(RLIMIT_FSIZE, &limit);
         const int number = failureNumber(
             [] { ListIO::write("c:\\list.txt", QStringList(20000, QStringLiteral("x@c:\\"))); });
         return number == Failure::DiskFull ? 0 : 1;

@@ -5,10 +5,8 @@
 #include <QFile>
 #include <functional>
 
-#include "common/nameorder.h"
 #include "platform/files/folderreadahead.h"
 #include "platform/files/folderreader.h"
-#include "platform/files/walkorder.h"
 #include "testutils.h"
 
 namespace {
@@ -44,31 +42,6 @@ QList<QByteArray> walk(const QByteArray& root, const std::function<void(const QB
 }
 
 }  // namespace
-
-TEST(FolderReader, WalkOrderComparesNamesAsListingsSortThem) {
-    struct Case {
-        const char* a;
-        const char* b;
-        bool before;
-    } cases[] = {
-        {"/r/a", "/r/b", true},
-        {"/r/b", "/r/a", false},
-        {"/r/a", "/r/a", false},
-        {"/r/a", "/r/a/x", true},
-        {"/r/a/x", "/r/a", false},
-        {"/r/a/z/z", "/r/b", true},
-        {"/r/apple", "/r/Banana", true},
-        {"/r/Banana", "/r/apple", false},
-        {"/r/A", "/r/a", true},
-        {"/r/a b", "/r/a/b", false},
-        {"/a", "/b/c", true},
-        {"/r/é", "/r/z", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
-        EXPECT_EQ(WalkOrder::comesBefore(c.a, c.b), c.before);
-    }
-}
 
 // A tree with mixed-case names, a link to a folder (not walked into), a hidden folder, and a chain deeper
 // than the folders the read-ahead keeps open, so the deepest ones open by path.
@@ -136,48 +109,4 @@ TEST(FolderReadAhead, EndsPromptlyWhileWaitingForTheWalk) {
     ahead->waitUntilIdleForTesting();
     ahead.reset();
     SUCCEED();
-}
-
-TEST(FolderReader, NameOrderIsQtsCaseInsensitiveOrderWithCaseAsTieBreak) {
-    // Letters of both cases, digits and punctuation, letters whose folding is not ASCII's (é, ß, the
-    // Kelvin sign), and characters outside the basic plane, some with case (Deseret).
-    const QStringList pieces{"a",
-                             "A",
-                             "b",
-                             "Z",
-                             "z",
-                             "0",
-                             "_",
-                             " ",
-                             ".",
-                             "é",
-                             "É",
-                             "ß",
-                             "\u212a",
-                             "k",
-                             "K",
-                             QString::fromUcs4(U"\U0001F600"),
-                             QString::fromUcs4(U"\U0001F601"),
-                             QString::fromUcs4(U"\U00010400"),
-                             QString::fromUcs4(U"\U00010428")};
-    auto reference = [](const QString& a, const QString& b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    };
-    uint32_t seed = 12345;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return seed >> 8;
-    };
-    auto randomName = [&] {
-        QString name;
-        const int length = int(next() % 6);
-        for (int i = 0; i < length; ++i) name += pieces[int(next() % pieces.size())];
-        return name;
-    };
-    for (int i = 0; i < 20000; ++i) {
-        QString a = randomName(), b = randomName();
-        if (next() % 2) b = a.left(int(next() % (a.size() + 1))) + b;  // shared beginnings are the usual case
-        ASSERT_EQ(NameOrder::less(a, b), reference(a, b)) << a.toStdString() << " / " << b.toStdString();
-    }
 }

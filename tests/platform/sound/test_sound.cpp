@@ -21,7 +21,7 @@
 #include "deepfolder.h"
 #include "platform/sound/sound.h"
 #include "platform/sound/soundbackend.h"
-#include "platform/sound/soundformat.h"
+#include "soundbytes.h"
 #include "soundfiles.h"
 #include "testutils.h"
 
@@ -29,71 +29,6 @@ namespace {
 
 // The disk driver writes what the device plays, 44100 Hz 16-bit stereo, to a raw file at real-time speed.
 constexpr int kFramesPerMs = 44;
-
-// The same tone as makeWav, as AIFF: a format the mixer decodes that is not WAV.
-QByteArray makeAiff(int milliseconds, int sampleRate = 22050) {
-    QByteArray samples = makeWav(milliseconds, 440, sampleRate).mid(44);
-    for (int i = 0; i + 1 < samples.size(); i += 2) std::swap(samples[i], samples[i + 1]);
-    QByteArray aiff;
-    auto u32 = [&](quint32 v) {
-        char b[4];
-        qToBigEndian(v, b);
-        aiff.append(b, 4);
-    };
-    auto u16 = [&](quint16 v) {
-        char b[2];
-        qToBigEndian(v, b);
-        aiff.append(b, 2);
-    };
-    int exponent = 0;
-    while ((sampleRate >> exponent) > 1) ++exponent;
-    const quint64 mantissa = quint64(sampleRate) << (63 - exponent);
-    aiff += "FORM";
-    u32(4 + 26 + 16 + samples.size());
-    aiff += "AIFF";
-    aiff += "COMM";
-    u32(18);
-    u16(1);
-    u32(samples.size() / 2);
-    u16(16);
-    u16(16383 + exponent);
-    u32(mantissa >> 32);
-    u32(quint32(mantissa));
-    aiff += "SSND";
-    u32(8 + samples.size());
-    u32(0);
-    u32(0);
-    aiff += samples;
-    return aiff;
-}
-
-// Little-endian fields of a WAV made by makeWav: "fmt " at 12, its fields from 20, "data" at 36, samples
-// at 44.
-QByteArray put16(QByteArray wav, int at, quint16 v) {
-    qToLittleEndian(v, wav.data() + at);
-    return wav;
-}
-QByteArray put32(QByteArray wav, int at, quint32 v) {
-    qToLittleEndian(v, wav.data() + at);
-    return wav;
-}
-// A 16-bit big-endian field of an AIFF file.
-QByteArray putBigEndian(QByteArray aiff, int at, quint16 v) {
-    qToBigEndian(v, aiff.data() + at);
-    return aiff;
-}
-QByteArray chunk(const char* id, const QByteArray& body, quint32 size = 0) {
-    QByteArray c(id, 4);
-    c.resize(8);
-    qToLittleEndian<quint32>(size ? size : quint32(body.size()), c.data() + 4);
-    return c + body + (body.size() % 2 ? QByteArray(1, '\0') : QByteArray());
-}
-// The chunks after RIFF/WAVE, wrapped with a RIFF size that fits them.
-QByteArray riff(const QByteArray& chunks) {
-    return put32("RIFF....WAVE" + chunks, 4, quint32(4 + chunks.size()));
-}
-QByteArray fmtOf(const QByteArray& wav) { return wav.mid(12, 24); }
-QByteArray dataOf(const QByteArray& wav) { return wav.mid(36); }
 
 // A sampler chunk with one forward loop over the first frames; play count 0 means for ever.
 QByteArray samplerChunk(quint32 loops, quint32 endFrame) {
@@ -123,19 +58,19 @@ protected:
     static void SetUpTestSuite() {
         s_outputDir = std::make_unique<QTemporaryDir>();
         s_output = s_outputDir->filePath("out.raw").toUtf8();
-        useDriver("disk");
-        setenv("SDL_DISKAUDIOFILE", s_output.constData(), 1);
+        // ctest sets the dummy driver, which hears nothing.
+        s_driver = std::make_unique<EnvGuard>("SDL_AUDIODRIVER", "disk");
+        s_diskFile = std::make_unique<EnvGuard>("SDL_DISKAUDIOFILE", s_output);
         // The made tone, whatever sound theme the machine has; one test sets a default sound of its own.
         SoundBackend::setDefaultSoundForTesting({});
     }
     static void TearDownTestSuite() {
         SoundBackend::shutdown();
+        s_diskFile.reset();
+        s_driver.reset();
         s_outputDir.reset();
     }
     void TearDown() override { SoundBackend::shutdown(); }
-
-    // ctest sets the dummy driver, which hears nothing.
-    static void useDriver(const char* name) { setenv("SDL_AUDIODRIVER", name, 1); }
 
     QByteArray file(const QString& name, const QByteArray& bytes) const {
         writeFile(m_box.file(name), bytes);
@@ -158,6 +93,8 @@ protected:
     SandBox m_box;
     static inline std::unique_ptr<QTemporaryDir> s_outputDir;
     static inline QByteArray s_output;
+    static inline std::unique_ptr<EnvGuard> s_driver;
+    static inline std::unique_ptr<EnvGuard> s_diskFile;
 };
 
 TEST_F(SoundTest, SyncWavIsHeardWholeBeforePlayReturns) {
@@ -272,9 +209,6 @@ TEST_F(SoundTest, TodaysFormatsPlayByContentWhateverTheirName) {
         EXPECT_GE(audibleFrames(), 400 * kFramesPerMs * 8 / 10);
         EXPECT_LE(audibleFrames(), 400 * kFramesPerMs * 12 / 10);
     }
-    EXPECT_TRUE(SoundFormat::hasSoundEnding(u"Song.OGG"));
-    EXPECT_FALSE(SoundFormat::hasSoundEnding(u"song.mid"));
-    EXPECT_TRUE(SoundFormat::searchPatterns().contains(QStringLiteral("*.opus")));
 }
 
 // A MIDI file with no notes, looped, spins the audio thread for good and holds the mixer's lock: MIDI is
@@ -488,12 +422,13 @@ TEST_F(SoundTest, WithoutDeviceEveryPlayIsSilentAndQuiet) {
     const QByteArray wav = file("ding.wav", makeWav(50));
     // ALSA with a device name it does not know fails the way a machine without a sound card does, and
     // complains on stderr; where ALSA is missing the driver fails silently.
-    useDriver("alsa");
-    setenv("AUDIODEV", "no-such-pcm", 1);
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(SoundBackend::play(wav, Sound::Sync));
-    unsetenv("AUDIODEV");
-    useDriver("disk");  // the failed open is remembered until shutdown
+    {
+        const EnvGuard alsa("SDL_AUDIODRIVER", "alsa");
+        const EnvGuard device("AUDIODEV", "no-such-pcm");
+        EXPECT_FALSE(SoundBackend::play(wav, Sound::Sync));
+    }
+    // Back on the disk driver: the failed open is remembered until shutdown.
     EXPECT_FALSE(SoundBackend::play(wav, Sound::Sync));
     EXPECT_FALSE(SoundBackend::play(path("missing.wav"), Sound::Sync));
     EXPECT_FALSE(SoundBackend::hasDevice());

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "deepchain.h"
+#include "platform/controls/dirbox.h"
+
+namespace {
+
+// The leading blanks of a row: its indent.
+qsizetype indentOf(const QString& text) {
+    qsizetype n = 0;
+    while (n < text.size() && text[n] == u' ') ++n;
+    return n;
+}
+
+}  // namespace
+
+// Rows deeper than the bound are drawn at its indent, below it each level one step further in; the names,
+// paths and the open folder stay what they were.
+TEST_F(DeepChainTest, RowsDeeperThanTheBoundKeepItsIndent) {
+    const int levels = DirBox::kMaxIndentLevels + 5;
+    Chain chain(m_box.path(), "f", levels, {"bottom.txt"});
+    ASSERT_EQ(chain.levels(), levels);
+    DirBox box;
+    box.resize(300, 400);
+    box.show();
+    // Down one level at a time, as a walk or a user goes, then one up: the rows follow each move.
+    ASSERT_TRUE(box.setPath("c:\\"));
+    for (int i = 0; i < levels; ++i) ASSERT_TRUE(box.setPath(box.path() + "\\f")) << i;
+    ASSERT_TRUE(box.setPath(box.path() + "\\.."));
+    const int open = levels - 1;  // rows 0 (c:\) to `open` are the chain; the open folder has one subfolder
+    QTRY_COMPARE_WITH_TIMEOUT(box.model()->rowCount(), open + 2, 2000);
+    const QAbstractItemModel& rows = *box.model();
+    auto text = [&](int row) { return rows.index(row, 0).data().toString(); };
+    auto path = [&](int row) { return rows.index(row, 0).data(Qt::ToolTipRole).toString(); };
+    const qsizetype step = indentOf(text(1));
+    ASSERT_GT(step, 0);
+    for (int row = 0; row <= open + 1; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(indentOf(text(row)), step * std::min(row, DirBox::kMaxIndentLevels));
+        EXPECT_EQ(text(row).mid(indentOf(text(row))), row == 0 ? "c:\\" : "f");
+        EXPECT_EQ(path(row), row == 0 ? "c:\\" : chainPath("f", row));
+    }
+    EXPECT_EQ(box.currentIndex().row(), open);
+    EXPECT_EQ(box.path(), chainPath("f", open));
+    EXPECT_EQ(box.count(), 1);
+    EXPECT_EQ(box.item(0), chainPath("f", levels));
+}
