@@ -11,6 +11,10 @@
 #include "testutils.h"
 
 TEST(PlayList, TakesEntryLinesAsFullPaths) {
+    // Lines up to 4,096 bytes are rearranged in place, longer ones apart: names that make the line 4,096 and
+    // 4,097 bytes long with their folder "@c:\pics", and one of characters of four bytes each.
+    const QString atTheBound = QString(4096 - 8, u'n'), pastTheBound = QString(4097 - 8, u'n');
+    const QString smiles = QString::fromUcs4(U"\U0001F600").repeated(1100);
     const struct {
         QStringList lines;
         QStringList list;  // after loading
@@ -28,6 +32,18 @@ TEST(PlayList, TakesEntryLinesAsFullPaths) {
         {{" x.bmp @c:\\a "}, {"c:\\a \\ x.bmp ", ""}, false},  // spaces are kept
         // A long line without "@" stops the load; what came before stays, with the empty slot after it.
         {{"a.bmp@c:\\pics", "readme.txt", "b.bmp@c:\\pics"}, {"c:\\pics\\a.bmp", ""}, true},
+        // Characters of four bytes are two UTF-16 units each: two of them and "@c:\" are 8, a line taken.
+        {{u"\U0001F600\U0001F600@c:\\"_qs}, {u"c:\\\\\U0001F600\U0001F600"_qs, ""}, false},
+        // Mixed with one-, two- and three-byte ones: 6 units passed over, 7 taken.
+        {{u"\U0001F600\u00e9\u20ac@x"_qs, u"\U0001F600\u00e9\u20aca@x"_qs},
+         {u"x\\\U0001F600\u00e9\u20aca"_qs, ""},
+         false},
+        // Four of them without "@" are 8 units: an entry line that fails.
+        {{"a.bmp@c:\\pics", u"\U0001F600\U0001F600\U0001F600\U0001F600"_qs}, {"c:\\pics\\a.bmp", ""}, true},
+        {{atTheBound + "@c:\\pics", pastTheBound + "@c:\\pics", smiles + "@c:\\x", "b.bmp@c:\\pics"},
+         {"c:\\pics\\" + atTheBound, "c:\\pics\\" + pastTheBound, "c:\\x\\" + smiles, "c:\\pics\\b.bmp", ""},
+         false},
+        {{pastTheBound + "@c:\\pics", pastTheBound}, {"c:\\pics\\" + pastTheBound, ""}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines.join(" | ").toStdString());
@@ -41,6 +57,8 @@ TEST(PlayList, TakesEntryLinesAsFullPaths) {
             EXPECT_EQ(f.number(), Failure::InvalidArgument);
         }
         EXPECT_EQ(packed, c.list);
+        // Each path's length is counted from its bytes as it is taken; it must be what the text holds.
+        for (qsizetype i = 0; i < packed.size(); ++i) EXPECT_EQ(packed.lengthAt(i), packed.at(i).size()) << i;
     }
 }
 

@@ -25,7 +25,9 @@ TEST(SaveDialog, AsksAboutTheFileThatWillBeWritten) {
         return answer;
     });
     QStringList picks;
+    int openings = 0;
     auto dialogs = hookForTest(&SaveDialog::setFileResponderForTesting, [&](const SaveDialog&) {
+        ++openings;
         return picks.isEmpty() ? QString() : picks.takeFirst();
     });
 
@@ -35,8 +37,16 @@ TEST(SaveDialog, AsksAboutTheFileThatWillBeWritten) {
     picks = {box.file("drive") + "/../victim.txt"};
     dialog.showSave(nullptr);
     EXPECT_EQ(dialog.fileName(), QString());
+    EXPECT_EQ(openings, 2);
     ASSERT_EQ(questions.size(), 1);
     EXPECT_TRUE(questions[0].startsWith(aboveDrivePath)) << questions[0].toStdString();
+    // No, and another name in the dialog that came back: that one is taken.
+    openings = 0;
+    picks = {box.file("drive/victim.txt"), box.file("drive") + "/other.txt"};
+    dialog.showSave(nullptr);
+    EXPECT_EQ(openings, 2);
+    EXPECT_EQ(dialog.fileName(), "c:\\other.txt");
+    EXPECT_EQ(questions.size(), 2);
 
     // Yes: the file above the drive, by its own drive path.
     answer = MessageBox::AnswerYes;

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <deque>
+#include <utility>
+#include <vector>
 
 #include "platform/files/drivemap.h"
 #include "testutils.h"
@@ -31,6 +35,43 @@ TEST(DriveMap, MapsLettersToFolders) {
     const EnvGuard d("DRIVE_D", QFile::encodeName(box.file("Music")));
     EXPECT_EQ(DriveMap::toLinux("d:\\x"), root + "/Music/x");
     EXPECT_EQ(DriveMap::fromLinux(root + "/Music/x"), QString("d:\\x"));
+}
+
+// A drive holds its own folder and what lies below it, never a neighbour whose name merely begins like its
+// folder's. When several drives' folders hold a path equally deep, the first letter names it, so a name does
+// not change with which other drives happen to be set.
+TEST(DriveMap, ThePathsADriveHoldsAndWhichLetterWins) {
+    SandBox box({"box/f.txt", "box2/f.txt", "same/x/"});
+    ASSERT_EQ(symlink("same", QFile::encodeName(box.file("link")).constData()), 0);
+    const QByteArray root = QFile::encodeName(QDir(box.path()).canonicalPath());
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, QByteArray>> drives;  // folders in the sandbox, or "/"
+        QByteArray linuxPath;                                    // in the sandbox, or absolute
+        const char* drivePath;
+    } cases[] = {
+        {"a folder's neighbour", {{"DRIVE_D", "box"}}, "box2/f.txt", "c:\\box2\\f.txt"},
+        {"a folder's neighbour itself", {{"DRIVE_D", "box"}}, "box2", "c:\\box2"},
+        {"below the folder", {{"DRIVE_D", "box"}}, "box/f.txt", "d:\\f.txt"},
+        {"the folder itself", {{"DRIVE_D", "box"}}, "box", "d:\\"},
+        {"the folder set with a slash", {{"DRIVE_D", "box/"}}, "box2/f.txt", "c:\\box2\\f.txt"},
+        {"equal folders", {{"DRIVE_D", "same"}, {"DRIVE_K", "same"}}, "same/x", "d:\\x"},
+        {"equal folders set the other way", {{"DRIVE_K", "same"}, {"DRIVE_D", "same"}}, "same", "d:\\"},
+        {"a link to the same folder", {{"DRIVE_B", "link"}, {"DRIVE_E", "same"}}, "same/x", "b:\\x"},
+        {"c: against a later letter", {{"DRIVE_Y", "."}}, "same/x", "c:\\same\\x"},
+        {"the root for y: too", {{"DRIVE_Y", "/"}}, "/etc", "y:\\etc"},
+        {"y: and z: both the root", {{"DRIVE_Y", "/"}, {"DRIVE_Z", "/"}}, "/", "y:\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EnvGuard drive("DRIVE_C", root);
+        std::deque<EnvGuard> drives;
+        for (const auto& [name, folder] : c.drives)
+            drives.emplace_back(name, folder.startsWith('/') ? folder : QByteArray(root + '/' + folder));
+        const QByteArray path =
+            c.linuxPath.startsWith('/') ? c.linuxPath : QByteArray(root + '/' + c.linuxPath);
+        EXPECT_EQ(DriveMap::fromLinux(path), QString(c.drivePath));
+    }
 }
 
 TEST(DriveMap, WritableNames) {
