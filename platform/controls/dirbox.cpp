@@ -20,6 +20,8 @@ namespace {
 
 constexpr int kPathRole = Qt::UserRole + 1;
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+// Open folders a box holds at most: its own and the ancestors just above it.
+constexpr size_t kMaxKeptFolders = 32;
 
 // A name that a drive path can hold as one folder: not empty, not "." or "..", no separator or NUL.
 bool isPlainName(QStringView name) {
@@ -119,7 +121,7 @@ DirBox::DirBox(QWidget* parent) : QListView(parent), m_model(new DirBoxModel(thi
     });
 }
 
-DirBox::~DirBox() { replaceFd(-1); }
+DirBox::~DirBox() { closeFrom(0); }
 
 QString DirBox::item(int i) const {
     if (i < 0 || i >= count()) return {};
@@ -176,16 +178,25 @@ bool DirBox::setPath(const QString& drivePath) {
 bool DirBox::enterChild(const QString& path, QStringView name) {
     const QByteArray nameUtf8 = name.toUtf8();
     const QByteArray linux = linuxJoin(m_linux, nameUtf8);
-    const int fd = m_fd >= 0 ? openat(m_fd, nameUtf8.constData(), kFolderFlags) : openByPath(linux);
-    if (fd < 0 && m_fd >= 0) return false;  // gone, or no folder: by its path it would fail the same way
-    auto listing = FolderReader::read(linux, 0, fd);
+    const int parentFd = m_levels.back().fd;
+    int fd = -1;
+    bool opened = false;
+    auto open = [&] {
+        opened = true;
+        fd = parentFd >= 0 ? openat(parentFd, nameUtf8.constData(), kFolderFlags) : openByPath(linux);
+        return fd;
+    };
+    auto listing = FolderReader::read(linux, 0, open);
     if (!listing) {
         if (fd >= 0) ::close(fd);
         return false;
     }
-    Level level{path.size(), linux.size(), false, 0, 0, std::move(listing)};
+    // A folder with subfolders is held open for them to open relative to it and for coming back up; one
+    // without needs no descriptor, and a walk that found it read ahead has then asked the system nothing.
+    if (!opened && !listing->folders.isEmpty()) open();
+    Level level{path.size(), linux.size(), false, 0, 0, std::move(listing), fd};
     // The read named the folder it listed; asking the open folder again would cost a call per folder.
-    if (fd >= 0 && level.listing->identified) {
+    if (level.listing->identified) {
         level.known = true;
         level.device = level.listing->device;
         level.inode = level.listing->inode;
@@ -195,21 +206,29 @@ bool DirBox::enterChild(const QString& path, QStringView name) {
         level.inode = st.st_ino;
     }
     m_levels.push_back(std::move(level));
+    // Deep down, ancestors far above let go of their descriptors: a chain of a hundred thousand folders
+    // must not run out of them. Coming back up reopens them through "..".
+    if (m_levels.size() > kMaxKeptFolders) {
+        Level& far = m_levels[m_levels.size() - 1 - kMaxKeptFolders];
+        if (far.fd >= 0) ::close(far.fd);
+        far.fd = -1;
+    }
     m_path = path;
     m_linux = linux;
-    replaceFd(fd);
     moved(m_levels.size() - 1);
     return true;
 }
 
-// Opens the ancestor at level through ".." from the open folder, checking at each step that it is the folder
-// seen on the way down (a link followed down leads elsewhere up); *st is then the ancestor's. -1 when it
-// cannot be reached that way.
+// Opens the ancestor at level through ".." from the nearest open level below it, checking at each step that
+// it is the folder seen on the way down (a link followed down leads elsewhere up); *st is then the
+// ancestor's. -1 when it cannot be reached that way.
 int DirBox::openAncestor(size_t level, struct stat* st) const {
-    if (m_fd < 0) return -1;
+    size_t from = level + 1;
+    while (from < m_levels.size() && m_levels[from].fd < 0) ++from;
+    if (from >= m_levels.size()) return -1;
     int fd = -1;
-    for (size_t at = m_levels.size() - 1; at > level; --at) {
-        const int up = openat(fd >= 0 ? fd : m_fd, "..", kFolderFlags);
+    for (size_t at = from; at > level; --at) {
+        const int up = openat(fd >= 0 ? fd : m_levels[from].fd, "..", kFolderFlags);
         if (fd >= 0) ::close(fd);
         fd = up;
         if (fd < 0) return -1;
@@ -220,23 +239,25 @@ int DirBox::openAncestor(size_t level, struct stat* st) const {
             return -1;
         }
     }
-    if (fd < 0) {
-        // Already there: the open folder itself.
-        fd = dup(m_fd);
-        if (fd >= 0 && fstat(fd, st) != 0) {
-            ::close(fd);
-            return -1;
-        }
-    }
     return fd;
 }
 
 bool DirBox::moveUpTo(size_t level) {
     const QByteArray linux = m_linux.left(m_levels[level].linuxEnd);
     struct stat st {};
-    int fd = openAncestor(level, &st);
-    const bool checked = fd >= 0;  // st describes the folder: its listing is current if its time is unchanged
-    if (fd < 0) fd = openByPath(linux);
+    // The folder held open since the way down is the one to go back to, whatever has been renamed since.
+    int fd = m_levels[level].fd;
+    if (fd >= 0 && fstat(fd, &st) != 0) {
+        ::close(fd);
+        m_levels[level].fd = fd = -1;
+    }
+    bool checked = fd >= 0;  // st describes the folder: its listing is current if its time is unchanged
+    const bool opensHere = !checked;
+    if (opensHere) {
+        fd = openAncestor(level, &st);
+        checked = fd >= 0;
+        if (fd < 0) fd = openByPath(linux);
+    }
     const auto& kept = m_levels[level].listing;
     const bool current =
         kept && (checked ? S_ISDIR(st.st_mode) && st.st_mtim.tv_sec == kept->modified.tv_sec &&
@@ -244,12 +265,14 @@ bool DirBox::moveUpTo(size_t level) {
                          : FolderReader::isCurrent(*kept, linux, fd));
     auto listing = current ? kept : FolderReader::read(linux, 0, fd);
     if (!listing) {
-        if (fd >= 0) ::close(fd);
+        if (opensHere && fd >= 0) ::close(fd);
         return false;
     }
+    closeFrom(level + 1);
     m_levels.resize(level + 1);
     Level& open = m_levels.back();
     open.listing = std::move(listing);
+    open.fd = fd;
     if (checked || (fd >= 0 && fstat(fd, &st) == 0)) {
         open.known = true;
         open.device = st.st_dev;
@@ -257,7 +280,6 @@ bool DirBox::moveUpTo(size_t level) {
     }
     m_path.truncate(open.pathEnd);
     m_linux = linux;
-    replaceFd(fd);
     moved(level + 1);
     return true;
 }
@@ -294,11 +316,12 @@ bool DirBox::jumpTo(const QString& normal) {
         open.device = st.st_dev;
         open.inode = st.st_ino;
     }
+    open.fd = fd;
     const bool changed = normal != m_path;
+    closeFrom(0);
     m_levels = std::move(levels);
     m_path = normal;
     m_linux = *linux;
-    replaceFd(fd);
     if (changed) {
         moved(0);
     } else {
@@ -309,7 +332,7 @@ bool DirBox::jumpTo(const QString& normal) {
 }
 
 bool DirBox::reread() {
-    auto listing = FolderReader::read(m_linux, 0, m_fd);
+    auto listing = FolderReader::read(m_linux, 0, m_levels.back().fd);
     if (!listing) return false;
     m_levels.back().listing = std::move(listing);
     // The same rows above; the subfolders below may differ.
@@ -318,9 +341,11 @@ bool DirBox::reread() {
     return true;
 }
 
-void DirBox::replaceFd(int fd) {
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = fd;
+void DirBox::closeFrom(size_t from) {
+    for (size_t level = from; level < m_levels.size(); ++level) {
+        if (m_levels[level].fd >= 0) ::close(m_levels[level].fd);
+        m_levels[level].fd = -1;
+    }
 }
 
 void DirBox::moved(size_t firstChangedLevel) {

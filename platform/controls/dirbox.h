@@ -37,10 +37,11 @@ public:
     QString itemName(int i) const;
     bool isLink(int i) const;
 
-    // The open folder's Linux path and descriptor (O_PATH; -1 when it could not be kept), for the file box to
-    // show the same folder without working them out again.
+    // The open folder's Linux path and descriptor (O_PATH; -1 when it could not be kept, or was not needed: a
+    // folder without subfolders, listed by a read ahead, is never opened), for the file box to show the same
+    // folder without working them out again.
     QByteArray linuxPath() const { return m_linux; }
-    int folderFd() const { return m_fd; }
+    int folderFd() const { return m_levels.empty() ? -1 : m_levels.back().fd; }
 
 signals:
     void changed();
@@ -64,6 +65,10 @@ private:
         // Kept while moving down: going back up then needs no new read, so a walk through a folder of ten
         // thousand subfolders reads it once, not once per subfolder. Null for ancestors never opened.
         std::shared_ptr<const FolderListing> listing;
+        // The folder open (O_PATH), owned, or -1. Kept for the open folder and the ancestors just above it:
+        // a walk goes back up to each parent once per subfolder, and reopening it through ".." would cost
+        // two calls more each time.
+        int fd = -1;
     };
 
     void openRow(const QModelIndex& index);
@@ -74,12 +79,12 @@ private:
     // Opens the ancestor at level by going up through ".." from the open folder, each step checked against
     // the folder seen there on the way down; -1 when that cannot be done.
     int openAncestor(size_t level, struct stat* st) const;
-    void replaceFd(int fd);
+    // Closes the descriptors of the levels from `from` down.
+    void closeFrom(size_t from);
     void moved(size_t firstChangedLevel);
 
     QString m_path;
     QByteArray m_linux;
-    int m_fd = -1;
     std::vector<Level> m_levels;   // the root first, the open folder last; empty before the first path
     size_t m_unpublishedFrom = 0;  // the first level changed since the view was last told
     DirBoxModel* m_model;

@@ -141,25 +141,53 @@ std::shared_ptr<FolderListing> readWithin(int parentFd, const QByteArray& name, 
 void setAheadSource(AheadSource* source) { aheadSource() = source; }
 
 std::shared_ptr<const FolderListing> read(const QByteArray& linuxPath, int trustedForMs, int folderFd) {
+    return read(linuxPath, trustedForMs, [folderFd] { return folderFd; });
+}
+
+std::shared_ptr<const FolderListing> read(const QByteArray& linuxPath, int trustedForMs,
+                                          const std::function<int()>& openFolder) {
     const qint64 now = nowMs();
-    if (const auto* known = recentReads().find(linuxPath)) {
-        if (now - known->atMs < trustedForMs || isCurrent(*known->listing, linuxPath, folderFd))
+    int folderFd = -1;
+    bool opened = false;
+    auto fd = [&] {
+        if (!opened) {
+            opened = true;
+            folderFd = openFolder();
+        }
+        return folderFd;
+    };
+    if (auto* known = recentReads().find(linuxPath)) {
+        if (now - known->atMs < trustedForMs) return known->listing;
+        if (isCurrent(*known->listing, linuxPath, fd())) {
+            // Checked just now: the box that asks next (the file box after the directory box) need not ask
+            // again.
+            known->atMs = now;
             return known->listing;
+        }
     }
     std::shared_ptr<const FolderListing> listing;
+    qint64 knownAt = 0;
     if (aheadSource()) {
         listing = aheadSource()->take(linuxPath);
-        if (listing && now - listing->readAtMs >= kTrustedAheadMs &&
-            !isCurrent(*listing, linuxPath, folderFd))
-            listing.reset();
+        if (listing) knownAt = listing->readAtMs;
+        if (listing && now - listing->readAtMs >= kTrustedAheadMs) {
+            if (isCurrent(*listing, linuxPath, fd()))
+                knownAt = now;
+            else
+                listing.reset();
+        }
     }
-    if (!listing && folderFd >= 0) {
-        int fd = -1;
-        listing = readWithin(folderFd, ".", linuxPath, &fd);
-        if (fd >= 0) close(fd);
+    if (!listing && fd() >= 0) {
+        int readFd = -1;
+        listing = readWithin(folderFd, ".", linuxPath, &readFd);
+        if (readFd >= 0) close(readFd);
+        if (listing) knownAt = listing->readAtMs;
     }
-    if (!listing && folderFd < 0) listing = readFolder(linuxPath);
-    if (listing) recentReads().remember(linuxPath, listing, listing->readAtMs);
+    if (!listing && folderFd < 0) {
+        listing = readFolder(linuxPath);
+        if (listing) knownAt = listing->readAtMs;
+    }
+    if (listing) recentReads().remember(linuxPath, listing, knownAt);
     return listing;
 }
 

@@ -36,6 +36,11 @@ namespace FolderReader {
 // that, since a path thousands of folders deep costs the kernel a step per folder on every call.
 std::shared_ptr<const FolderListing> read(const QByteArray& linuxPath, int trustedForMs = 0,
                                           int folderFd = -1);
+// As read, for a caller that has not opened the folder yet and may not need to: openFolder is called, at most
+// once, only when the file system must be asked, and returns the folder open (O_PATH will do; the caller
+// closes it) or -1 to have it read by its path. A walk that finds a folder read ahead opens nothing.
+std::shared_ptr<const FolderListing> read(const QByteArray& linuxPath, int trustedForMs,
+                                          const std::function<int()>& openFolder);
 
 // A monotonic clock in milliseconds, the one readAtMs is on.
 qint64 nowMs();

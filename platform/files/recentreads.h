@@ -16,8 +16,9 @@ public:
         std::shared_ptr<const FolderListing> listing;
         qint64 atMs;
     };
-    const Read* find(const QByteArray& path) const {
-        for (const Read& read : m_reads) {
+    // atMs is when the listing was last known current; a caller that checks it again moves it on.
+    Read* find(const QByteArray& path) {
+        for (Read& read : m_reads) {
             if (read.path == path) return &read;
         }
         return nullptr;
