@@ -14,6 +14,7 @@
 #include <QPainter>
 
 #include "platform/controls/pictureboxaccessible.h"
+#include "platform/controls/pictureformat.h"
 #include "platform/files/drivemap.h"
 #include "platform/files/longpath.h"
 
@@ -57,9 +58,13 @@ Decoded readPicture(const QByteArray& linuxPath, const QSize& fit, qreal screenR
         return {};
     }
 
-    // By content: lists hold ".bmp" names for files of any format.
-    QImageReader reader(&file);
-    reader.setDecideFormatFromContent(true);
+    // By content: lists hold ".bmp" names for files of any format. The signature names the reader where it
+    // can; a file it does not name is put to every reader.
+    char head[PictureFormat::kHeadBytes];
+    const ssize_t headBytes = ::pread(fd, head, sizeof head, 0);
+    const QByteArray format = PictureFormat::readerFor(QByteArrayView(head, headBytes > 0 ? headBytes : 0));
+    QImageReader reader(&file, format);
+    reader.setDecideFormatFromContent(format.isEmpty());
     reader.setAutoTransform(true);  // photos stand the way the camera held them
     // A small file can declare an enormous picture; its header says so before any pixel is decoded.
     const QSize declared = reader.size();

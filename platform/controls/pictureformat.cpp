@@ -22,4 +22,16 @@ QStringList searchPatterns() {
     return patterns;
 }
 
+QByteArray readerFor(QByteArrayView head) {
+    const auto startsWith = [&](QByteArrayView magic) { return head.startsWith(magic); };
+    if (startsWith("\xFF\xD8\xFF")) return "jpeg";
+    if (startsWith("\x89PNG\r\n\x1A\n")) return "png";
+    if (startsWith("GIF87a") || startsWith("GIF89a")) return "gif";
+    if (startsWith("BM")) return "bmp";
+    if (startsWith("RIFF") && head.size() >= 12 && head.sliced(8, 4) == "WEBP") return "webp";
+    if (startsWith(QByteArrayView("II*\0", 4)) || startsWith(QByteArrayView("MM\0*", 4))) return "tiff";
+    if (head.size() >= 2 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6') return "ppm";
+    return {};
+}
+
 }  // namespace PictureFormat

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QStringList>
 
 // The picture formats the programs show: what Qt's image readers read on this machine, less program icons,
@@ -8,5 +10,11 @@ namespace PictureFormat {
 
 // File name endings as search patterns: "*.bmp", "*.jpg", "*.png", ...
 QStringList searchPatterns();
+
+// The reader for a file whose first bytes are head (kHeadBytes of them, or the whole of a shorter file), by
+// its signature: "jpeg", "png", "gif", "bmp", "webp", "tiff", "ppm"; empty when the signature is none of
+// these. Naming the reader spares opening every image plugin to ask each whether it can read the file.
+constexpr int kHeadBytes = 12;
+QByteArray readerFor(QByteArrayView head);
 
 }  // namespace PictureFormat
