@@ -1,5 +1,3 @@
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,12 +18,15 @@
 #include "platform/files/longpath.h"
 #include "platform/sound/aiffheader.h"
 #include "platform/sound/mixerthread.h"
+#include "platform/sound/sdllibrary.h"
 #include "platform/sound/soundbackend.h"
 #include "platform/sound/soundfile.h"
 #include "platform/sound/soundformat.h"
 #include "platform/sound/stderrmuted.h"
 #include "platform/sound/streamview.h"
 #include "platform/sound/wavheader.h"
+
+using SdlLibrary::sdl;
 
 namespace {
 
@@ -84,28 +85,31 @@ struct Backend {
     }
 
     bool open() {
+        if (!SdlLibrary::api()) return false;  // no SDL: no sound device
         // Loads the decoders, once for the process.
         SoundFormat::isDecodable(SoundFormat::Kind::Wav);
         StderrMuted quiet;
         // SDL would otherwise catch SIGINT and SIGTERM for an event loop these programs do not run, and they
         // would no longer end when asked to.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-        if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 2048) != 0) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        if (sdl().Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 2048) != 0) {
+            sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
         return true;
     }
 
-    bool playing() const { return device == Device::Open && (Mix_PlayingMusic() || Mix_Playing(-1) > 0); }
+    bool playing() const {
+        return device == Device::Open && (sdl().Mix_PlayingMusic() || sdl().Mix_Playing(-1) > 0);
+    }
 
     void halt() {
         if (device != Device::Open) return;
-        Mix_HaltChannel(-1);
+        sdl().Mix_HaltChannel(-1);
         if (music) {
-            Mix_HaltMusic();
-            Mix_FreeMusic(music);
+            sdl().Mix_HaltMusic();
+            sdl().Mix_FreeMusic(music);
             music = nullptr;
         }
     }
@@ -114,21 +118,22 @@ struct Backend {
     Mix_Chunk* makeTone() {
         int rate = 0, channels = 0;
         Uint16 format = 0;
-        if (!Mix_QuerySpec(&rate, &format, &channels)) return nullptr;
+        if (!sdl().Mix_QuerySpec(&rate, &format, &channels)) return nullptr;
         const int frames = rate * 150 / 1000, fade = rate * 10 / 1000;
         SDL_AudioCVT cvt;
-        if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, rate, format, channels, rate) < 0) return nullptr;
+        if (sdl().SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, rate, format, channels, rate) < 0) return nullptr;
         cvt.len = frames * 2;
-        cvt.buf = static_cast<Uint8*>(SDL_calloc(1, static_cast<size_t>(cvt.len) * cvt.len_mult));
+        cvt.buf = static_cast<Uint8*>(sdl().SDL_calloc(1, static_cast<size_t>(cvt.len) * cvt.len_mult));
         if (!cvt.buf) return nullptr;
         auto* samples = reinterpret_cast<Sint16*>(cvt.buf);
         for (int i = 0; i < frames; ++i) {
             const double envelope = std::min({1.0, double(i) / fade, double(frames - 1 - i) / fade});
             samples[i] = static_cast<Sint16>(6000 * envelope * std::sin(2 * M_PI * 880 * i / rate));
         }
-        Mix_Chunk* chunk = SDL_ConvertAudio(&cvt) == 0 ? Mix_QuickLoad_RAW(cvt.buf, cvt.len_cvt) : nullptr;
+        Mix_Chunk* chunk =
+            sdl().SDL_ConvertAudio(&cvt) == 0 ? sdl().Mix_QuickLoad_RAW(cvt.buf, cvt.len_cvt) : nullptr;
         if (!chunk) {
-            SDL_free(cvt.buf);
+            sdl().SDL_free(cvt.buf);
             return nullptr;
         }
         chunk->allocated = 1;  // Mix_FreeChunk then frees the samples with SDL_free
@@ -140,7 +145,7 @@ struct Backend {
         const qint64 themeMs = startFile(themeSound, Sound::Async | Sound::NoDefault);
         if (themeMs >= 0) return themeMs;
         if (!tone) tone = makeTone();
-        if (!tone || Mix_PlayChannel(-1, tone, 0) < 0) return -1;
+        if (!tone || sdl().Mix_PlayChannel(-1, tone, 0) < 0) return -1;
         return 150 + kWaitSlackMs;
     }
 
@@ -168,14 +173,14 @@ struct Backend {
         if (!view) return -1;
         // Streamed, so a long song starts without being decoded up front. The decoder is the one the content
         // names: the mixer is never left to guess.
-        music = Mix_LoadMUSType_RW(view, musicTypeOf(kind), 1);
+        music = sdl().Mix_LoadMUSType_RW(view, musicTypeOf(kind), 1);
         if (!music) return -1;
         if (maxMs == 0) {
-            const double seconds = Mix_MusicDuration(music);
+            const double seconds = sdl().Mix_MusicDuration(music);
             maxMs = (seconds > 0 ? qint64(seconds * 1000) : 0) + kWaitSlackMs;
         }
         const bool loop = async && (flags & Sound::Loop);
-        if (Mix_PlayMusic(music, loop ? -1 : 0) != 0) return -1;
+        if (sdl().Mix_PlayMusic(music, loop ? -1 : 0) != 0) return -1;
         return maxMs;
     }
 
@@ -183,11 +188,11 @@ struct Backend {
     void close() {
         if (device == Device::Open) {
             halt();
-            if (tone) Mix_FreeChunk(tone);
+            if (tone) sdl().Mix_FreeChunk(tone);
             tone = nullptr;
-            Mix_CloseAudio();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            SDL_Quit();
+            sdl().Mix_CloseAudio();
+            sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            sdl().SDL_Quit();
         }
         device = Device::Untried;
     }
@@ -232,8 +237,9 @@ bool play(const QByteArray& linuxPath, int flags) {
         Started{}, startLimitMs());
     if (!(flags & Sound::Async) && started.waitMs >= 0) {
         // Synchronous: back when the sound has ended, or when it has had all the time it can take.
-        const Uint64 deadline = SDL_GetTicks64() + Uint64(started.waitMs);
-        while (SDL_GetTicks64() < deadline && ask([] { return state.playing(); }, false)) SDL_Delay(kPollMs);
+        const Uint64 deadline = sdl().SDL_GetTicks64() + Uint64(started.waitMs);
+        while (sdl().SDL_GetTicks64() < deadline && ask([] { return state.playing(); }, false))
+            sdl().SDL_Delay(kPollMs);
         if (started.file) stop();
     }
     return started.file;

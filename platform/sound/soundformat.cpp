@@ -1,12 +1,12 @@
 #include "platform/sound/soundformat.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
-
 #include <array>
 
 #include "platform/sound/aiffheader.h"
+#include "platform/sound/sdllibrary.h"
 #include "platform/sound/wavheader.h"
+
+using SdlLibrary::sdl;
 
 namespace SoundFormat {
 
@@ -62,9 +62,11 @@ Kind sniff(QByteArrayView head) {
 bool isDecodable(Kind kind) {
     // Mix_Init loads the decoder libraries and says which it has; no sound device is needed for that.
     static const int loaded = [] {
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        return Mix_Init(MIX_INIT_OGG | MIX_INIT_OPUS | MIX_INIT_FLAC | MIX_INIT_MP3);
+        if (!SdlLibrary::api()) return -1;  // no SDL: nothing plays
+        sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        return sdl().Mix_Init(MIX_INIT_OGG | MIX_INIT_OPUS | MIX_INIT_FLAC | MIX_INIT_MP3);
     }();
+    if (loaded < 0) return false;
     switch (kind) {
         case Kind::Wav:
         case Kind::Aiff:

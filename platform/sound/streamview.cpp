@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/sound/sdllibrary.h"
+
+using SdlLibrary::sdl;
+
 namespace StreamView {
 
 namespace {
@@ -28,7 +32,8 @@ struct View {
     static Sint64 rwSeek(SDL_RWops* rw, Sint64 offset, int whence) {
         View* v = of(rw);
         const Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? v->pos : v->size();
-        if (offset < -base || offset > v->size() - base) return SDL_SetError("seek outside the sound file");
+        if (offset < -base || offset > v->size() - base)
+            return sdl().SDL_SetError("seek outside the sound file");
         v->pos = base + offset;
         return v->pos;
     }
@@ -67,7 +72,7 @@ struct View {
         View* v = of(rw);
         if (v->fd >= 0) ::close(v->fd);
         delete v;
-        SDL_FreeRW(rw);
+        sdl().SDL_FreeRW(rw);
         return 0;
     }
 };
@@ -75,7 +80,7 @@ struct View {
 }  // namespace
 
 SDL_RWops* open(int fd, QByteArray prefix, qint64 fileStart, qint64 fileLength) {
-    SDL_RWops* rw = SDL_AllocRW();
+    SDL_RWops* rw = sdl().SDL_AllocRW();
     if (!rw) {
         ::close(fd);
         return nullptr;
