@@ -66,6 +66,8 @@ struct Leaf : Node {
     // Item k starts at start[k] and ends where item k + 1 starts, the last one at bytes.
     uint16_t start[LeafItems];
 
+    // start is left unset: only start[0..n) is read, and each is written before n covers it.
+    // cppcheck-suppress uninitMemberVar
     Leaf() = default;
     Leaf(const Leaf&) = delete;
     Leaf& operator=(const Leaf&) = delete;
@@ -162,6 +164,8 @@ struct Leaf : Node {
             }
             moved[out--] = uint16_t(at);
         }
+        // The loop wrote moved[k + 1..]: one for each new item (m > 1 here) and each old one it moved.
+        // cppcheck-suppress uninitvar
         for (int j = k + 1; j < n + m; ++j) start[j] = moved[j];
         const uint64_t kept = k + 1 >= 64 ? ~uint64_t(0) : (uint64_t(1) << (k + 1)) - 1;
         sel = (sel & kept) | movedSel;
