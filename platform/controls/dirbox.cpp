@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kPathRole = Qt::UserRole + 1;
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+constexpr int kReadFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 // Open folders a box holds at most: its own and the ancestors just above it.
 constexpr size_t kMaxKeptFolders = 32;
 
@@ -35,8 +36,8 @@ QByteArray linuxJoin(const QByteArray& folder, const QByteArray& name) {
 }
 
 // Opens a folder by its whole path, where one call can take it.
-int openByPath(const QByteArray& linuxPath) {
-    return linuxPath.size() < PATH_MAX ? open(linuxPath.constData(), kFolderFlags) : -1;
+int openByPath(const QByteArray& linuxPath, int flags = kFolderFlags) {
+    return linuxPath.size() < PATH_MAX ? open(linuxPath.constData(), flags) : -1;
 }
 
 }  // namespace
@@ -181,19 +182,20 @@ bool DirBox::enterChild(const QString& path, QStringView name) {
     const int parentFd = m_levels.back().fd;
     int fd = -1;
     bool opened = false;
-    auto open = [&] {
+    auto open = [&](int flags) {
         opened = true;
-        fd = parentFd >= 0 ? openat(parentFd, nameUtf8.constData(), kFolderFlags) : openByPath(linux);
+        fd = parentFd >= 0 ? openat(parentFd, nameUtf8.constData(), flags) : openByPath(linux, flags);
         return fd;
     };
-    auto listing = FolderReader::read(linux, 0, open);
+    // Opened for reading if it has to be read here, so that the one descriptor serves the read and the box.
+    auto listing = FolderReader::read(linux, 0, [&] { return open(kReadFlags); });
     if (!listing) {
         if (fd >= 0) ::close(fd);
         return false;
     }
     // A folder with subfolders is held open for them to open relative to it and for coming back up; one
     // without needs no descriptor, and a walk that found it read ahead has then asked the system nothing.
-    if (!opened && !listing->folders.isEmpty()) open();
+    if (!opened && !listing->folders.isEmpty()) open(kFolderFlags);
     Level level{path.size(), linux.size(), false, 0, 0, std::move(listing), fd};
     // The read named the folder it listed; asking the open folder again would cost a call per folder.
     if (level.listing->identified) {

@@ -140,12 +140,12 @@ std::shared_ptr<FolderListing> readWithin(int parentFd, const QByteArray& name, 
 
 void setAheadSource(AheadSource* source) { aheadSource() = source; }
 
-std::shared_ptr<const FolderListing> read(const QByteArray& linuxPath, int trustedForMs, int folderFd) {
-    return read(linuxPath, trustedForMs, [folderFd] { return folderFd; });
-}
+namespace {
 
-std::shared_ptr<const FolderListing> read(const QByteArray& linuxPath, int trustedForMs,
-                                          const std::function<int()>& openFolder) {
+// readable: what openFolder gives is open for reading and unread, so it is listed as it is; otherwise it may
+// be O_PATH, or read before, and the folder is opened again through it.
+std::shared_ptr<const FolderListing> readThrough(const QByteArray& linuxPath, int trustedForMs,
+                                                 const std::function<int()>& openFolder, bool readable) {
     const qint64 now = nowMs();
     int folderFd = -1;
     bool opened = false;
@@ -178,9 +178,13 @@ std::shared_ptr<const FolderListing> read(const QByteArray& linuxPath, int trust
         }
     }
     if (!listing && fd() >= 0) {
-        int readFd = -1;
-        listing = readWithin(folderFd, ".", linuxPath, &readFd);
-        if (readFd >= 0) close(readFd);
+        if (readable) {
+            if (!denyHook() || !denyHook()(linuxPath)) listing = listFolder(folderFd);
+        } else {
+            int readFd = -1;
+            listing = readWithin(folderFd, ".", linuxPath, &readFd);
+            if (readFd >= 0) close(readFd);
+        }
         if (listing) knownAt = listing->readAtMs;
     }
     if (!listing && folderFd < 0) {
@@ -189,6 +193,18 @@ std::shared_ptr<const FolderListing> read(const QByteArray& linuxPath, int trust
     }
     if (listing) recentReads().remember(linuxPath, listing, knownAt);
     return listing;
+}
+
+}  // namespace
+
+std::shared_ptr<const FolderListing> read(const QByteArray& linuxPath, int trustedForMs, int folderFd) {
+    return readThrough(
+        linuxPath, trustedForMs, [folderFd] { return folderFd; }, false);
+}
+
+std::shared_ptr<const FolderListing> read(const QByteArray& linuxPath, int trustedForMs,
+                                          const std::function<int()>& openFolder) {
+    return readThrough(linuxPath, trustedForMs, openFolder, true);
 }
 
 bool isCurrent(const FolderListing& listing, const QByteArray& linuxPath, int folderFd) {

@@ -37,8 +37,9 @@ namespace FolderReader {
 std::shared_ptr<const FolderListing> read(const QByteArray& linuxPath, int trustedForMs = 0,
                                           int folderFd = -1);
 // As read, for a caller that has not opened the folder yet and may not need to: openFolder is called, at most
-// once, only when the file system must be asked, and returns the folder open (O_PATH will do; the caller
-// closes it) or -1 to have it read by its path. A walk that finds a folder read ahead opens nothing.
+// once, only when the file system must be asked, and returns the folder open for reading (O_RDONLY |
+// O_DIRECTORY, which is listed as it is; the caller closes it) or -1 to have it read by its path. A walk that
+// finds a folder read ahead opens nothing, and one that reads it itself opens it once.
 std::shared_ptr<const FolderListing> read(const QByteArray& linuxPath, int trustedForMs,
                                           const std::function<int()>& openFolder);
 
