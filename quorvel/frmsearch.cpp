@@ -1,6 +1,7 @@
 #include "quorvel/frmsearch.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTimer>
 #include <cmath>
@@ -53,7 +54,7 @@ frmSearch::frmSearch(QWidget* parent)
 
     // No stop flag of the window's own: a walk runs until Stop unloads the window.
     m_walk = std::make_unique<BoxWalkHost>(*Dir1, *File1, *List1, [this] { return !m_stopped; });
-    connect(File1, &FileBox::pathChanged, this, [this] { AddFolderFiles(*m_walk); });
+    connect(File1, &FileBox::pathChanged, this, &frmSearch::collectFolderFiles);
     connect(cmdStop, &QPushButton::clicked, this, [this] {
         m_stopped = true;
         unload();
@@ -106,12 +107,17 @@ void frmSearch::searchSequence() {
     }
     try {
         // Every picture and sound format the programs show and play, not only the ".bmp" and ".wav" of old.
-        File1->setPattern(PictureFormat::searchPatterns().join(u';'));
+        // The picture search's walk meets the sounds too and puts them aside for the sound search.
+        const QString pictures = PictureFormat::searchPatterns().join(u';');
+        const QString sounds = SoundFormat::searchPatterns().join(u';');
+        m_pictures.emplace(pictures);
+        m_sounds.emplace(sounds);
+        File1->setPattern(pictures + u';' + sounds);
         if (!buildList()) return;
         savefile(kPicturesFile);
         setWindowTitle(QStringLiteral("Quorvel sound file search"));
-        File1->setPattern(SoundFormat::searchPatterns().join(u';'));
-        if (!buildList()) return;
+        File1->setPattern(sounds);
+        if (!showSounds()) return;
         savefile(kSoundsFile);
     } catch (const Failure& failure) {
         // Asking again would fail again: the user is told why, and the program ends.
@@ -140,11 +146,34 @@ bool frmSearch::buildList() {
     // The file box reports only a move to another folder; when it already shows the root, its files are
     // collected here.
     if (File1->path() == Dir1->path()) {
-        AddFolderFiles(*m_walk);
+        collectFolderFiles();
     } else {
         File1->setPath(Dir1->path());
     }
     WalkFolders(*m_walk);
+    return !m_stopped;
+}
+
+void frmSearch::collectFolderFiles() {
+    if (!m_walk->isSearching()) return;
+    const int n = m_walk->fileCount();
+    if (n == 0) return;
+    const QString folder = m_walk->filePath();
+    for (int i = 0; i < n; ++i) {
+        const QStringView name = m_walk->fileItem(i);
+        const QString entry = ListEntry::make(name, folder);
+        if (m_sounds && m_sounds->matches(name)) m_soundEntries.append(entry);
+        if (!m_pictures || m_pictures->matches(name)) m_walk->addEntry(entry);
+    }
+}
+
+bool frmSearch::showSounds() {
+    List1->clear();
+    for (const QString& entry : std::as_const(m_soundEntries)) m_walk->addEntry(entry);
+    m_soundEntries.clear();
+    // The window shows the sound list, and Stop and the close box are heard, before it is saved: one whole
+    // pass through the events, which a walk's yield may skip when the last was only just made.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
     return !m_stopped;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 #include <memory>
+#include <optional>
 
+#include "common/wildcard.h"
 #include "platform/app/boxwalkhost.h"
 #include "platform/controls/button.h"
 #include "platform/controls/dirbox.h"
@@ -36,6 +39,10 @@ private:
     void searchSequence();
     // False when the search was stopped or the drive could not be searched; the lists are then not written.
     bool buildList();
+    // Collects the file box's files while a search runs: pictures into List1, sounds aside for later.
+    void collectFolderFiles();
+    // The sound search's turn: List1 takes the sounds the walk put aside. False when stopped meanwhile.
+    bool showSounds();
     void savefile(const QString& savename);
     void unload();
 
@@ -43,4 +50,8 @@ private:
     bool m_started = false;
     bool m_stopped = false;
     bool m_unloading = false;
+    // One walk finds both lists: the sounds it meets while the pictures fill List1 wait here, in walk order,
+    // so the drive is read once instead of twice.
+    std::optional<Wildcard> m_pictures, m_sounds;
+    QStringList m_soundEntries;
 };

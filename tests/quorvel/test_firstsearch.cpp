@@ -209,3 +209,50 @@ TEST_F(FirstSearchTest, AFileSizeLimitIsToldAsAFullDiskAndKeepsTheOldList) {
     EXPECT_EQ(pictures(), "old.bmp@c:\\\r\n");
     EXPECT_EQ(QDir(m_box.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"pictures.txt"});
 }
+
+// One walk finds both lists: each folder is visited once, and the sound search's turn still shows its caption
+// and its list in List1 before the list is written.
+TEST_F(FirstSearchTest, OneWalkFindsBothLists) {
+    m_box.fill({"a/x.bmp", "a/x.wav", "b/c/y.png", "b/z.ogg", "d/notes.txt"});
+    frmSearch search;
+    QMap<QString, int> visits;
+    QObject::connect(search.File1, &FileBox::pathChanged, &search, [&] { ++visits[search.File1->path()]; });
+    QStringList shownWithTheSoundCaption;
+    QObject::connect(&search, &QWidget::windowTitleChanged, &search, [&](const QString& title) {
+        if (title != "Quorvel sound file search") return;
+        QTimer::singleShot(0, &search, [&] {
+            for (int i = 0; i < search.List1->count(); ++i) shownWithTheSoundCaption << search.List1->item(i);
+        });
+    });
+    auto answer = hookForTest(&MessageBox::setResponderForTesting, [&](const QString& text, int) {
+        messages << text;
+        return int(MessageBox::AnswerOk);
+    });
+    search.exec();
+    EXPECT_EQ(messages, (QStringList{kQuestion, "Search complete"}));
+    for (auto it = visits.cbegin(); it != visits.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+    EXPECT_TRUE(visits.contains("c:\\b\\c"));
+    EXPECT_EQ(shownWithTheSoundCaption, (QStringList{"x.wav@c:\\a", "z.ogg@c:\\b"}));
+    EXPECT_EQ(pictures(), QByteArray("x.bmp@c:\\a\r\ny.png@c:\\b\\c\r\n"));
+    EXPECT_EQ(sounds(), QByteArray("x.wav@c:\\a\r\nz.ogg@c:\\b\r\n"));
+}
+
+// Stop in the sound search's turn ends it there: the picture list is written, the sound list is not.
+TEST_F(FirstSearchTest, StopInTheSoundSearchKeepsOnlyThePictureList) {
+    m_box.fill({"a/x.bmp", "b/y.wav"});
+    frmSearch search;
+    QObject::connect(&search, &QWidget::windowTitleChanged, &search, [&](const QString& title) {
+        if (title == "Quorvel sound file search")
+            QTimer::singleShot(0, &search, [&] { search.cmdStop->click(); });
+    });
+    auto answer = hookForTest(&MessageBox::setResponderForTesting, [&](const QString& text, int) {
+        messages << text;
+        return int(MessageBox::AnswerOk);
+    });
+    search.exec();
+    EXPECT_EQ(messages, QStringList{kQuestion});
+    EXPECT_EQ(pictures(), QByteArray("x.bmp@c:\\a\r\n"));
+    EXPECT_FALSE(QFile::exists(m_box.file("sounds.txt")));
+    EXPECT_EQ(ends, 0);
+}
