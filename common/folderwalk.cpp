@@ -9,12 +9,16 @@ QString WalkHost::dirItemName(int i) const {
     return item.mid(item.lastIndexOf(u'\\') + 1);
 }
 
+void WalkHost::addFileEntry(QStringView name, const QString& folder) {
+    addEntry(ListEntry::make(name, folder));
+}
+
 void AddFolderFiles(WalkHost& host) {
     if (!host.isSearching()) return;
     const int n = host.fileCount();
     if (n == 0) return;
     const QString folder = host.filePath();
-    for (int i = 0; i < n; ++i) host.addEntry(ListEntry::make(host.fileItem(i), folder));
+    for (int i = 0; i < n; ++i) host.addFileEntry(host.fileItem(i), folder);
 }
 
 namespace {

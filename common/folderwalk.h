@@ -29,6 +29,9 @@ public:
     virtual QStringView fileItem(int i) const = 0;
 
     virtual void addEntry(const QString& entry) = 0;
+    // The entry for file name in folder; a host that can store it without making its string first overrides
+    // this, as a search makes one per file.
+    virtual void addFileEntry(QStringView name, const QString& folder);
     virtual void yield() = 0;
 
     // A walk begins below dirPath() and ends; a host may prepare for the folders to come. Walks may nest

@@ -37,6 +37,10 @@ void BoxWalkHost::setFilePath(const QString& path) {
 int BoxWalkHost::fileCount() const { return m_file.count(); }
 QStringView BoxWalkHost::fileItem(int i) const { return m_file.itemView(i); }
 void BoxWalkHost::addEntry(const QString& entry) { m_list.addItem(entry); }
+void BoxWalkHost::addFileEntry(QStringView name, const QString& folder) {
+    // ListEntry::make's entry, written straight into the list's waiting adds.
+    m_list.addItem({name, u"@", folder});
+}
 void BoxWalkHost::yield() { App::yield(); }
 
 void BoxWalkHost::walkBegins() {

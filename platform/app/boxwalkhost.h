@@ -28,6 +28,7 @@ public:
     int fileCount() const override;
     QStringView fileItem(int i) const override;
     void addEntry(const QString& entry) override;
+    void addFileEntry(QStringView name, const QString& folder) override;
     void yield() override;
     // The folders below are read ahead on another thread while the walk runs.
     void walkBegins() override;

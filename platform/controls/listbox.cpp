@@ -163,12 +163,18 @@ void ListBox::setFocusedIndex(int i) {
     changed();
 }
 
-void ListBox::addItem(const QString& text) {
+void ListBox::addItem(const QString& text) { addItem({QStringView(text)}); }
+
+void ListBox::addItem(std::initializer_list<QStringView> parts) {
     const size_t offset = m_waiting.size();
-    m_waiting.resize(offset + size_t(text.size()) * 3);
+    size_t length = 0;
     QStringEncoder encoder(QStringEncoder::Utf8);
-    char* end = encoder.appendToBuffer(m_waiting.data() + offset, text);
-    const size_t length = end - (m_waiting.data() + offset);
+    for (QStringView part : parts) {
+        const size_t at = offset + length;
+        m_waiting.resize(at + size_t(part.size()) * 3);
+        char* end = encoder.appendToBuffer(m_waiting.data() + at, part);
+        length = end - (m_waiting.data() + offset);
+    }
     m_waiting.resize(offset + length);
     m_waitingAt.emplace_back(uint32_t(offset), uint32_t(length));
     // A large list takes larger lots: each leaf of its tree a lot reaches is rewritten once, so a lot in

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractItemView>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ public:
     void setFocusedIndex(int i);
 
     void addItem(const QString& text);
+    // Adds the parts joined into one item, without making the item's string first.
+    void addItem(std::initializer_list<QStringView> parts);
     void removeItem(int i);
     void clear();
 
