@@ -441,6 +441,13 @@ void detach(Node* node, int level, std::vector<Leaf*>& leaves) {
 // Fills leaves from items given in order, then stacks inner levels on them.
 class Builder {
 public:
+    Builder() = default;
+    // Room for what a leaf of at most this much holds, made once rather than grown item by item.
+    Builder(qsizetype items, qsizetype bytes) {
+        m_refs.reserve(size_t(std::min<qsizetype>(items, BulkItems)));
+        m_text.reserve(size_t(std::min<qsizetype>(bytes, BulkBytes)));
+    }
+
     void add(QByteArrayView s, bool selected) {
         const auto len = uint32_t(s.size());
         if (m_n > 0 && (m_n == BulkItems || m_text.size() + len > BulkBytes)) flush();
@@ -625,7 +632,7 @@ struct Core {
                 leaf->mergeIn(s, int(m), uint32_t(added));
                 return false;
             }
-            Builder b;
+            Builder b(leaf->n + m, leaf->bytes + added);
             int k = 0;
             for (qsizetype i = 0; i < m; ++i) {
                 for (; k < leaf->n && compareTexts(leaf->item(k), s[i]) <= 0; ++k)
