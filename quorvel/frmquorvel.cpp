@@ -130,6 +130,7 @@ void frmQuorvel::closeByKey() { close(); }
 void frmQuorvel::start() {
     PicturePos = 0;
     SoundPos = 0;
+    m_readAhead = std::async(std::launch::async, &frmQuorvel::readLists);
     // The lists load once the window has its size and the stage has been painted: the layout reads the size
     // once, and a long load or the search window then comes over a finished window. The layout is made as
     // soon as the size is known, so the first paint already shows the stage and its buttons.

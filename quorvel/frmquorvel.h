@@ -2,9 +2,12 @@
 
 #include <QStringList>
 #include <QWidget>
+#include <future>
+#include <optional>
 #include <vector>
 
 #include "common/chance.h"
+#include "common/failure.h"
 #include "common/packedpaths.h"
 #include "platform/controls/button.h"
 #include "platform/controls/label.h"
@@ -79,7 +82,16 @@ private:
     void stepForward();
     void keepPositionsInOrders();
 
+    // Both lists as read on a thread of their own while the window comes up: a long list is then read by
+    // the time the stage is first painted. The first LoadLists takes them; a later load reads afresh.
+    struct ReadLists {
+        PackedPaths pictures, sounds;
+        std::optional<Failure> failure;  // the first list that failed; the other is then not read
+    };
+    static ReadLists readLists();
+
     Chance m_chance;
+    std::future<ReadLists> m_readAhead;
     bool m_loadStarted = false;
     bool m_listsLoaded = false;
 };

@@ -53,12 +53,30 @@ std::optional<Failure> unreadableList() {
 
 }  // namespace
 
+frmQuorvel::ReadLists frmQuorvel::readLists() {
+    ReadLists read;
+    try {
+        loadList(frmSearch::kPicturesFile, read.pictures);
+        loadList(frmSearch::kSoundsFile, read.sounds);
+    } catch (const Failure& failure) {
+        read.failure = failure;
+    }
+    return read;
+}
+
 void frmQuorvel::LoadLists() {
     looks();
     for (;;) {
         try {
-            loadList(frmSearch::kPicturesFile, Pictures);
-            loadList(frmSearch::kSoundsFile, Sounds);
+            if (m_readAhead.valid()) {
+                ReadLists read = m_readAhead.get();
+                Pictures = std::move(read.pictures);
+                Sounds = std::move(read.sounds);
+                if (read.failure) throw *read.failure;
+            } else {
+                loadList(frmSearch::kPicturesFile, Pictures);
+                loadList(frmSearch::kSoundsFile, Sounds);
+            }
             PictureOrder = ShuffleOrder(Pictures.size(), m_chance);
             SoundOrder = ShuffleOrder(Sounds.size(), m_chance);
             break;

@@ -29,7 +29,8 @@ QByteArray folderOf(char letter) {
         QByteArray folder;
         bool valid = false;
     };
-    static Cached cache[26];
+    // One per thread: the player reads its lists on a thread of its own while the window comes up.
+    static thread_local Cached cache[26];
     static const char* names[26] = {
         "DRIVE_A", "DRIVE_B", "DRIVE_C", "DRIVE_D", "DRIVE_E", "DRIVE_F", "DRIVE_G", "DRIVE_H", "DRIVE_I",
         "DRIVE_J", "DRIVE_K", "DRIVE_L", "DRIVE_M", "DRIVE_N", "DRIVE_O", "DRIVE_P", "DRIVE_Q", "DRIVE_R",
