@@ -38,3 +38,35 @@ TEST(FolderReader, RereadsAChangedFolder) {
     EXPECT_FALSE(FolderReader::isCurrent(*first, path));
     EXPECT_EQ(second->files.toList(), (QStringList{"a.txt", "b.txt"}));
 }
+
+TEST(FolderReader, OpensAFolderOnlyWhenItMustAskTheFileSystem) {
+    SandBox box({"a.txt", "sub/b.txt", "denied/c.txt"});
+    const QByteArray path = QFile::encodeName(box.path());
+    int opens = 0;
+    std::vector<int> fds;
+    auto openFor = [&](const QByteArray& folder) {
+        return [&, folder] {
+            ++opens;
+            fds.push_back(open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            return fds.back();
+        };
+    };
+    // Not read before: opened once, and listed through that descriptor.
+    const auto first = FolderReader::read(path, 0, openFor(path));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(first->files.toList(), QStringList{"a.txt"});
+    // A read young enough to trust: nothing opened.
+    EXPECT_EQ(FolderReader::read(path, 60000, openFor(path)), first);
+    EXPECT_EQ(opens, 1);
+    // No descriptor to be had: read by its path.
+    const auto sub = FolderReader::read(path + "/sub", 0, [] { return -1; });
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(sub->files.toList(), QStringList{"b.txt"});
+    // A folder the user may not read stays unread through a descriptor too.
+    const QByteArray denied = path + "/denied";
+    FolderReader::setDenyForTesting([&](const QByteArray& p) { return p == denied; });
+    EXPECT_FALSE(FolderReader::read(denied, 0, openFor(denied)));
+    FolderReader::setDenyForTesting(nullptr);
+    for (int fd : fds) close(fd);
+}
