@@ -10,6 +10,7 @@
 #include "common/listentry.h"
 #include "platform/app/app.h"
 #include "platform/app/messagebox.h"
+#include "platform/app/whenframed.h"
 #include "platform/controls/frameaccessible.h"
 #include "platform/controls/pictureformat.h"
 #include "platform/controls/twips.h"
@@ -21,9 +22,6 @@ const QString frmSearch::kSoundsFile = QStringLiteral("c:\\sounds.txt");
 
 namespace {
 const QString kRoot = QStringLiteral("c:\\");
-// How often and how long the window waits for its frame before laying out with what it has.
-constexpr int kFrameWaitMs = 10;
-constexpr int kFrameTries = 100;
 }  // namespace
 
 frmSearch::frmSearch(QWidget* parent)
@@ -77,21 +75,11 @@ void frmSearch::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (m_started) return;
     m_started = true;
-    layOutWhenFramed(kFrameTries);
+    // The outer size is known only once the window manager has framed the window, after it is shown; the
+    // lists are laid out then, and only then, so they never move under the user.
+    WhenFramed::call(this, [this] { looks(); });
     // After the window is up, from the event loop of its modal showing.
     QTimer::singleShot(0, this, &frmSearch::searchSequence);
-}
-
-// The outer size is known only once the window manager has framed the window, after it is shown; the lists
-// are laid out then, and only then, so they never move under the user. The offscreen platform frames a
-// window as it is shown.
-void frmSearch::layOutWhenFramed(int triesLeft) {
-    const bool framed = frameGeometry() != geometry();
-    if (!framed && triesLeft > 0 && QGuiApplication::platformName() != QStringLiteral("offscreen")) {
-        QTimer::singleShot(kFrameWaitMs, this, [this, triesLeft] { layOutWhenFramed(triesLeft - 1); });
-        return;
-    }
-    looks();
 }
 
 void frmSearch::searchSequence() {

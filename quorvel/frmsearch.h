@@ -35,7 +35,6 @@ protected:
 
 private:
     void looks();
-    void layOutWhenFramed(int triesLeft);
     void searchSequence();
     // False when the search was stopped or the drive could not be searched; the lists are then not written.
     bool buildList();
