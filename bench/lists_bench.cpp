@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
                 reuse ? "memory the load before freed (--reuse)" : "fresh memory, as at start-up");
     std::printf("%-34s %9.1f ms\n", "LoadLists (read, paths, shuffles)", load);
     std::printf("%-34s %9.1f ms\n", "shuf on both files", shuf);
-    std::printf("ratio LoadLists / shuf: %.2f (aim: at most 1.0)\n", load / shuf);
+    std::printf("ratio LoadLists / shuf: %.2f (aim: at most 0.8)\n", load / shuf);
     std::printf("phases, once each: reading %.1f ms, full paths %.1f ms, shuffles %.1f ms (%zu)\n", reading,
                 splitting, shuffling, o1.size() + o2.size());
     std::printf("resident memory at the end: %.1f MB\n", residentKiB() / 1024.0);
