@@ -1,25 +1,41 @@
 #!/bin/sh
-# Builds everything and runs every test, headless: scripts/test.sh [--sanitize] [ctest arguments]
-# --sanitize builds with AddressSanitizer and UndefinedBehaviorSanitizer in a folder of its own.
+# Checks the format, runs the static analyser, then builds everything and runs every test, headless, twice:
+# first as built for use (build/), then with AddressSanitizer and UndefinedBehaviorSanitizer
+# (build-sanitize/). Both builds treat compiler warnings as errors.
+#   scripts/test.sh [--plain | --sanitize] [ctest arguments]
+# --plain or --sanitize builds and runs only that one of the two.
 set -e
 cd "$(dirname "$0")/.."
-BUILD=build
-SANITIZE=OFF
-if [ "$1" = "--sanitize" ]; then
-    BUILD=build-sanitize
-    SANITIZE=ON
-    shift
-fi
+BUILDS="plain sanitize"
+case "$1" in
+    --plain) BUILDS=plain && shift ;;
+    --sanitize) BUILDS=sanitize && shift ;;
+esac
 scripts/deps.sh
 scripts/format.sh --check
+# cppcheck with the checks and suppressions listed, each with its reason, in scripts/cppcheck.conf.
+if command -v cppcheck >/dev/null; then
+    # shellcheck disable=SC2046 # one option a word, as the file lists them
+    cppcheck $(sed -e 's/#.*//' scripts/cppcheck.conf) common platform corvanta quorvel
+    echo "cppcheck: no finding in common, platform, corvanta, quorvel"
+else
+    echo "cppcheck is not installed (scripts/deps.sh installs it): static analysis skipped" >&2
+fi
 export QT_QPA_PLATFORM=offscreen
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-cmake -S . -B "$BUILD" -G Ninja -DBUILD_TESTING=ON -DSANITIZE="$SANITIZE" >/dev/null
-cmake --build "$BUILD"
-ctest --test-dir "$BUILD" --output-on-failure -j2 "$@"
+for kind in $BUILDS; do
+    if [ "$kind" = plain ]; then
+        BUILD=build SANITIZE=OFF
+    else
+        BUILD=build-sanitize SANITIZE=ON
+    fi
+    cmake -S . -B "$BUILD" -G Ninja -DBUILD_TESTING=ON -DSANITIZE="$SANITIZE" -DWERROR=ON >/dev/null
+    cmake --build "$BUILD"
+    ctest --test-dir "$BUILD" --output-on-failure -j2 "$@"
+done
 # The package as a distribution checks it, where lintian is installed. deps.sh leaves lintian out: it brings
 # over a hundred Perl packages, and the package is a release build of its own, which a clean CI machine would
 # compile from scratch.
-if [ "$SANITIZE" = OFF ] && command -v lintian >/dev/null; then
+if [ "$BUILDS" != sanitize ] && command -v lintian >/dev/null; then
     scripts/check-package.sh
 fi
