@@ -1,12 +1,10 @@
 #include "platform/app/fixedwindow.h"
 
-#include <QEvent>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
-#include <QWindow>
+
+#include "platform/app/windowwatch.h"
 
 namespace FixedWindow {
 
@@ -20,79 +18,33 @@ bool offscreen() { return QGuiApplication::platformName() == QStringLiteral("off
 
 // Window managers refuse to maximize a window that offers no maximize box, and the frame's size is known only
 // once the window manager has framed the window. So the window is fitted to the screen's free area by hand,
-// frame included, as soon as the frame is known, and then kept at that size. The fitter follows the window's
-// own events instead of looking again on a timer: the frame is known by the time the framed window is first
-// exposed, and a fit is confirmed by the resize it causes. Events come in bursts, so each burst is looked at
-// once, after it.
-class Fitter : public QObject {
-public:
-    Fitter(QWidget* window, std::function<void()> placed)
-        : QObject(window), m_window(window), m_placed(std::move(placed)) {
-        window->installEventFilter(this);
-        if (QWindow* handle = window->windowHandle()) handle->installEventFilter(this);
-        QTimer::singleShot(kNoFrameMs, this, [this] {
-            m_frameless = true;
-            look();
-        });
-        look();
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        switch (event->type()) {
-            case QEvent::Expose:
-            case QEvent::Paint:
-            case QEvent::Move:
-            case QEvent::Resize:
-            case QEvent::Show:
-            case QEvent::WindowActivate:
-                if (!m_lookQueued) {
-                    m_lookQueued = true;
-                    QMetaObject::invokeMethod(this, &Fitter::look, Qt::QueuedConnection);
-                }
-                break;
-            default:
-                break;
-        }
-        return false;
-    }
-
-private:
-    void look() {
-        m_lookQueued = false;
-        if (m_done) return;
-        QWidget* window = m_window;
-        if (!window->isVisible()) return finish();
+// frame included, as soon as the frame is known, and then kept at that size; it counts as placed once its
+// size is the fitted one. The frame is known by the time the framed window is first exposed, and a fit is
+// confirmed by the resize it causes: both come as the window's own events.
+void fitWhenFramed(QWidget* window, const std::function<void()>& placed) {
+    WindowWatch::watch(window, kNoFrameMs, [window, placed](bool late) {
+        const auto done = [&] {
+            if (placed) placed();
+            return true;
+        };
+        if (!window->isVisible()) return done();
         const QRect frame = window->frameGeometry();
         const QRect client = window->geometry();
-        const bool wait = !m_frameless && !offscreen();
-        if (frame == client && wait) return;  // not framed yet: the framing brings the next event
+        const bool wait = !late && !offscreen();
+        if (frame == client && wait) return false;  // not framed yet: the framing brings the next event
         const QScreen* screen = window->screen();
-        if (!screen) return finish();
+        if (!screen) return done();
         const QRect area = screen->availableGeometry();
         const QSize size(area.width() - (frame.width() - client.width()),
                          area.height() - (frame.height() - client.height()));
-        if (client.size() == size) return finish();
+        if (client.size() == size) return done();
         window->setFixedSize(size);
         window->move(area.topLeft());  // a window's position is its frame's
-        if (!wait) finish();           // nothing will answer: the size is what was asked for
-    }
-
-    void finish() {
-        if (m_done) return;
-        m_done = true;
-        m_window->removeEventFilter(this);
-        if (QWindow* handle = m_window->windowHandle()) handle->removeEventFilter(this);
-        deleteLater();
-        if (m_placed) m_placed();
-    }
-
-    QWidget* m_window;
-    std::function<void()> m_placed;
-    bool m_lookQueued = false;
-    bool m_frameless = false;
-    bool m_done = false;
-};
+        // Where nothing will answer (no frame came, or the headless platform), the size is what was asked
+        // for.
+        return wait ? false : done();
+    });
+}
 
 }  // namespace
 
@@ -112,7 +64,7 @@ void showMaximized(QWidget* window, const std::function<void()>& placed) {
         window->setFixedSize(start.size());
     }
     window->show();
-    new Fitter(window, placed);
+    fitWhenFramed(window, placed);
 }
 
 }  // namespace FixedWindow

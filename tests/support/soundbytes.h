@@ -74,3 +74,13 @@ inline QByteArray riff(const QByteArray& chunks) {
 }
 inline QByteArray fmtOf(const QByteArray& wav) { return wav.mid(12, 24); }
 inline QByteArray dataOf(const QByteArray& wav) { return wav.mid(36); }
+
+// The format chunk's body of a WAV made by makeWav as WAVE_FORMAT_EXTENSIBLE: code 0xFFFE, 22 bytes of
+// extension, 16 valid bits and the PCM sub-format's GUID. Its fields are at the body's own offsets (channels
+// at 2, block align at 12).
+inline QByteArray extensibleFmtOf(const QByteArray& wav) {
+    QByteArray body = fmtOf(wav).mid(8).replace(0, 2, "\xFE\xFF") + QByteArray(24, '\0');
+    body = put16(put16(body, 16, 22), 18, 16);
+    return body.replace(24, 16,
+                        QByteArray("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16));
+}

@@ -325,10 +325,7 @@ TEST_F(SoundTest, ASoundBeyondPathMaxPlays) {
 TEST_F(SoundTest, WavQuirksOfRealFilesStillPlayOnce) {
     const QByteArray ding = makeWav(200);
     const QByteArray fmt = fmtOf(ding), data = dataOf(ding);
-    QByteArray extensible = fmt.mid(8).replace(0, 2, "\xFE\xFF") + QByteArray(24, '\0');
-    extensible = put16(put16(extensible, 16, 22), 18, 16);
-    extensible.replace(24, 16,
-                       QByteArray("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16));
+    const QByteArray extensible = extensibleFmtOf(ding);
     const struct {
         const char* name;
         QByteArray bytes;

@@ -39,10 +39,7 @@ TEST(WavHeader, AWellMadeFileKeepsItsHeader) {
 TEST(WavHeader, RefusesFormatsWithoutChannels) {
     const QByteArray ding = makeWav(200);
     const QByteArray emptyFrames = put16(put16(ding, 22, 0), 32, 0);
-    QByteArray extensible = fmtOf(ding).mid(8).replace(0, 2, "\xFE\xFF") + QByteArray(24, '\0');
-    extensible = put16(put16(put16(put16(extensible, 2, 0), 12, 0), 16, 22), 18, 16);
-    extensible.replace(24, 16,
-                       QByteArray("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16));
+    const QByteArray extensible = put16(put16(extensibleFmtOf(ding), 2, 0), 12, 0);  // no channels, no frame
     const struct {
         const char* name;
         QByteArray bytes;
