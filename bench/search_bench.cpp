@@ -387,7 +387,8 @@ int main(int argc, char** argv) {
     std::vector<Run> searches;
     std::vector<qint64> probeDelays;
     long fullKiB = 0;
-    qint64 publishes = 0, rowsPainted = 0, longestPublishUs = 0, longestOversleepNs = 0;
+    qint64 publishes = 0, rowsPainted = 0, longestPublishUs = 0, merges = 0, mergeUs = 0, longestMergeUs = 0,
+           longestOversleepNs = 0;
     Probe probe;
     const std::vector<pid_t> busyLoops = startBusyLoops(busy);
     for (int run = 0; run < runs; ++run) {
@@ -421,6 +422,9 @@ int main(int argc, char** argv) {
         publishes += window.List1->work().publishes;
         longestPublishUs = std::max(longestPublishUs, window.List1->work().longestPublishUs);
         rowsPainted += window.List1->work().rowsPainted;
+        merges += window.List1->work().merges;
+        mergeUs += window.List1->work().mergeUs;
+        longestMergeUs = std::max(longestMergeUs, window.List1->work().longestMergeUs);
         if (window.btnSearch->caption() != "Search") {
             std::fprintf(stderr, "search did not end\n");
             return 1;
@@ -507,6 +511,8 @@ int main(int argc, char** argv) {
                 "", longestOversleepNs / 1e6);
     std::printf("view work          %lld publishes (longest %.1f ms), %lld rows painted (all runs)\n",
                 (long long)publishes, longestPublishUs / 1000.0, (long long)rowsPainted);
+    std::printf("sorted store       %lld lots merged in %.0f ms (longest %.1f ms, all runs)\n",
+                (long long)merges, mergeUs / 1000.0, longestMergeUs / 1000.0);
     std::printf(
         "memory (1st run)   %ld KiB more, after the view caught up, for %lld KiB of entry text (%.2fx)\n",
         fullKiB - emptyKiB, static_cast<long long>(textBytes / 1024),

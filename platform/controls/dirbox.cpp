@@ -23,6 +23,9 @@ constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 constexpr int kReadFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 // Open folders a box holds at most: its own and the ancestors just above it.
 constexpr size_t kMaxKeptFolders = 32;
+// A walk comes back up to each parent once per subfolder. A listing confirmed this recently is taken as it
+// is, as the file box takes its own: asking the system each time cost a call per folder.
+constexpr qint64 kTrustedListingMs = 200;
 
 // A name that a drive path can hold as one folder: not empty, not "." or "..", no separator or NUL.
 bool isPlainName(QStringView name) {
@@ -197,6 +200,7 @@ bool DirBox::enterChild(const QString& path, QStringView name) {
     // without needs no descriptor, and a walk that found it read ahead has then asked the system nothing.
     if (!opened && !listing->folders.isEmpty()) open(kFolderFlags);
     Level level{path.size(), linux.size(), false, 0, 0, std::move(listing), fd};
+    level.currentAtMs = level.listing->readAtMs;
     // The read named the folder it listed; asking the open folder again would cost a call per folder.
     if (level.listing->identified) {
         level.known = true;
@@ -245,6 +249,16 @@ int DirBox::openAncestor(size_t level, struct stat* st) const {
 }
 
 bool DirBox::moveUpTo(size_t level) {
+    const qint64 now = FolderReader::nowMs();
+    if (Level& up = m_levels[level];
+        up.fd >= 0 && up.listing && up.currentAtMs >= 0 && now - up.currentAtMs < kTrustedListingMs) {
+        closeFrom(level + 1);
+        m_levels.resize(level + 1);
+        m_path.truncate(up.pathEnd);
+        m_linux.truncate(up.linuxEnd);
+        moved(level + 1);
+        return true;
+    }
     const QByteArray linux = m_linux.left(m_levels[level].linuxEnd);
     struct stat st {};
     // The folder held open since the way down is the one to go back to, whatever has been renamed since.
@@ -273,6 +287,7 @@ bool DirBox::moveUpTo(size_t level) {
     closeFrom(level + 1);
     m_levels.resize(level + 1);
     Level& open = m_levels.back();
+    open.currentAtMs = current ? now : listing->readAtMs;
     open.listing = std::move(listing);
     open.fd = fd;
     if (checked || (fd >= 0 && fstat(fd, &st) == 0)) {
@@ -311,6 +326,7 @@ bool DirBox::jumpTo(const QString& normal) {
         at = end + 1;
     }
     Level& open = levels.back();
+    open.currentAtMs = listing->readAtMs;
     open.listing = std::move(listing);
     struct stat st;
     if (fd >= 0 && fstat(fd, &st) == 0) {
@@ -336,6 +352,7 @@ bool DirBox::jumpTo(const QString& normal) {
 bool DirBox::reread() {
     auto listing = FolderReader::read(m_linux, 0, m_levels.back().fd);
     if (!listing) return false;
+    m_levels.back().currentAtMs = listing->readAtMs;
     m_levels.back().listing = std::move(listing);
     // The same rows above; the subfolders below may differ.
     m_unpublishedFrom = std::min(m_unpublishedFrom, m_levels.size() - 1);

@@ -69,6 +69,8 @@ private:
         // a walk goes back up to each parent once per subfolder, and reopening it through ".." would cost
         // two calls more each time.
         int fd = -1;
+        // When the listing was last known to be current (FolderReader::nowMs()); -1: never.
+        qint64 currentAtMs = -1;
     };
 
     void openRow(const QModelIndex& index);

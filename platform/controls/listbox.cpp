@@ -117,6 +117,8 @@ void ListBox::sortWaiting(bool all) const {
 
 void ListBox::settle() const {
     if (m_waitingAt.empty()) return;
+    QElapsedTimer clock;
+    clock.start();
     auto text = [this](const std::pair<uint32_t, uint32_t>& at) {
         return QByteArrayView(m_waiting.data() + at.first, at.second);
     };
@@ -136,6 +138,10 @@ void ListBox::settle() const {
     m_waiting.clear();
     m_waitingAt.clear();
     m_waitingRuns.clear();
+    const qint64 us = clock.nsecsElapsed() / 1000;
+    ++m_work.merges;
+    m_work.mergeUs += us;
+    m_work.longestMergeUs = std::max(m_work.longestMergeUs, us);
 }
 
 int ListBox::count() const {

@@ -64,6 +64,9 @@ public:
         qint64 longestPublishUs = 0;  // sorting in the waiting adds included
         qint64 rowsPainted = 0;
         qint64 selectionRows = 0;
+        qint64 merges = 0;  // lots of waiting adds merged into the items
+        qint64 mergeUs = 0;
+        qint64 longestMergeUs = 0;
     };
     Work work() const { return m_work; }
     void resetWork() { m_work = {}; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTest>
 
 #include "deepchain.h"
@@ -46,4 +47,19 @@ TEST_F(DeepChainTest, RowsDeeperThanTheBoundKeepItsIndent) {
     EXPECT_EQ(box.path(), chainPath("f", open));
     EXPECT_EQ(box.count(), 1);
     EXPECT_EQ(box.item(0), chainPath("f", levels));
+}
+
+// Coming back up, a listing confirmed moments ago is taken as it is; one older than that is checked, and a
+// folder that changed meanwhile shows its new subfolders.
+TEST_F(DeepChainTest, ComingBackUpRereadsAParentThatChanged) {
+    ASSERT_TRUE(QDir(m_box.path()).mkpath("a/b"));
+    DirBox box;
+    ASSERT_TRUE(box.setPath("c:\\a"));
+    ASSERT_TRUE(box.setPath("c:\\a\\b"));
+    ASSERT_TRUE(QDir(m_box.path()).mkpath("a/new"));
+    QTest::qWait(400);
+    ASSERT_TRUE(box.setPath("c:\\a"));
+    QStringList rows;
+    for (int i = 0; i < box.count(); ++i) rows << box.item(i);
+    EXPECT_EQ(rows, (QStringList{"c:\\a\\b", "c:\\a\\new"}));
 }
