@@ -139,6 +139,8 @@ void frmQuorvel::start() {
         auto load = [this] {
             if (m_loadStarted) return;
             m_loadStarted = true;
+            // The first step plays a sound; its libraries load while the user looks at the stage.
+            Sound::prepare();
             LoadLists();
         };
         new AfterFirstPaint(pictDest, load);

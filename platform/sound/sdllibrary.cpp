@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <system_error>
+#include <thread>
+
 namespace SdlLibrary {
 
 namespace {
@@ -26,6 +29,14 @@ const Api* load() {
 const Api* api() {
     static const Api* const loaded = load();
     return loaded;
+}
+
+void loadAhead() {
+    try {
+        std::thread([] { api(); }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the first sound loads them.
+    }
 }
 
 }  // namespace SdlLibrary

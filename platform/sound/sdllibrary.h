@@ -48,6 +48,10 @@ struct Api {
 // found, and the programs then go on silent.
 const Api* api();
 
+// Starts loading them on a thread of its own and returns at once; api() then waits for that load, if it still
+// runs, instead of starting another.
+void loadAhead();
+
 // The loaded functions: only for code that runs once api() has answered.
 inline const Api& sdl() { return *api(); }
 

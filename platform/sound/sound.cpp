@@ -21,6 +21,10 @@ bool play(const QString& drivePath, int flags) {
     return SoundBackend::play(linuxPath.value_or(QByteArray()), flags);
 }
 
+void prepare() {
+    if (!playHook()) SoundBackend::prepare();
+}
+
 void shutdown() { SoundBackend::shutdown(); }
 
 void setPlayHookForTesting(std::function<bool(const QString&, int)> hook) { playHook() = std::move(hook); }

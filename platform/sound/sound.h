@@ -17,6 +17,10 @@ enum Flags : int {
 // Returns whether the file itself started playing.
 bool play(const QString& drivePath, int flags);
 
+// Loads what playing needs in the background, so that the first sound does not hold the window while it
+// loads (tens of milliseconds); a program calls it once its window is up.
+void prepare();
+
 // Stops any sound and releases the sound device; the programs call it on their way out.
 void shutdown();
 

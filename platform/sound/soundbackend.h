@@ -12,6 +12,8 @@
 namespace SoundBackend {
 
 bool play(const QByteArray& linuxPath, int flags);
+// Loads the sound libraries on a thread of their own, without waiting.
+void prepare();
 bool isPlaying();
 void stop();
 void shutdown();

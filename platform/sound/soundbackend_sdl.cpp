@@ -245,6 +245,8 @@ bool play(const QByteArray& linuxPath, int flags) {
     return started.file;
 }
 
+void prepare() { SdlLibrary::loadAhead(); }
+
 bool isPlaying() {
     return ask([] { return state.playing(); }, false);
 }

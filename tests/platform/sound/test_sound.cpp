@@ -126,6 +126,14 @@ TEST_F(SoundTest, AsyncPlaysReturnAtOnceAndTheNextPlayStopsThem) {
     }
 }
 
+// The libraries loading in the background (twice asked) serve the play that comes while they still load.
+TEST_F(SoundTest, APlayDuringTheLoadAheadWaitsForIt) {
+    SoundBackend::prepare();
+    SoundBackend::prepare();
+    EXPECT_TRUE(SoundBackend::play(file("short.wav", makeWav(100)), Sound::Async | Sound::NoDefault));
+    EXPECT_TRUE(SoundBackend::isPlaying());
+}
+
 TEST_F(SoundTest, UnplayableFilesGiveTheDefaultToneOrSilence) {
     const QByteArray ding = makeWav(300);
     const QByteArray song = makeAiff(300);
