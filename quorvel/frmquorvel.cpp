@@ -139,8 +139,10 @@ void frmQuorvel::start() {
         auto load = [this] {
             if (m_loadStarted) return;
             m_loadStarted = true;
-            // The first step plays a sound; its libraries load while the user looks at the stage.
+            // What the first step needs first (the sound libraries, the stage's drawing memory) is readied
+            // while the user looks at the stage.
             Sound::prepare();
+            pictDest->prepareSurface();
             LoadLists();
         };
         new AfterFirstPaint(pictDest, load);

@@ -3,6 +3,7 @@
 #include "common/failure.h"
 #include "common/playlist.h"
 #include "platform/app/messagebox.h"
+#include "platform/controls/pictureformat.h"
 #include "platform/files/listio.h"
 #include "quorvel/frmquorvel.h"
 #include "quorvel/frmsearch.h"
@@ -61,6 +62,8 @@ frmQuorvel::ReadLists frmQuorvel::readLists() {
     } catch (const Failure& failure) {
         read.failure = failure;
     }
+    // The first picture then finds the image readers ready.
+    PictureFormat::prepareReaders();
     return read;
 }
 

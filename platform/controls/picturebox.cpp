@@ -15,6 +15,7 @@
 
 #include "platform/controls/pictureboxaccessible.h"
 #include "platform/controls/pictureformat.h"
+#include "platform/controls/surfaceimage.h"
 #include "platform/files/drivemap.h"
 #include "platform/files/longpath.h"
 
@@ -65,6 +66,8 @@ Decoded readPicture(const QByteArray& linuxPath, const QSize& fit, qreal screenR
     const QByteArray format = PictureFormat::readerFor(QByteArrayView(head, headBytes > 0 ? headBytes : 0));
     QImageReader reader(&file, format);
     reader.setDecideFormatFromContent(format.isEmpty());
+    // Named, it is the one reader asked: Qt would otherwise open other plugins to ask them about the format.
+    reader.setAutoDetectImageFormat(format.isEmpty());
     reader.setAutoTransform(true);  // photos stand the way the camera held them
     // A small file can declare an enormous picture; its header says so before any pixel is decoded.
     const QSize declared = reader.size();
@@ -159,7 +162,7 @@ void PictureBox::setAutoRedraw(bool on) {
 
 QImage& PictureBox::drawingSurface(const QRect& area) {
     if (!m_surfaceValid || m_surface.size() != size()) {
-        if (m_surface.size() != size()) m_surface = QImage(size(), QImage::Format_RGB32);
+        if (m_surface.size() != size()) m_surface = SurfaceImage::make(size(), QImage::Format_RGB32);
         if (!m_surface.isNull()) {
             QPainter painter(&m_surface);
             paintBase(painter);
@@ -171,6 +174,12 @@ QImage& PictureBox::drawingSurface(const QRect& area) {
     m_drawn += changed;
     m_pending += changed;
     return m_surface;
+}
+
+void PictureBox::prepareSurface() {
+    if (m_surfaceValid || size().isEmpty()) return;
+    if (m_surface.size() != size()) m_surface = SurfaceImage::make(size(), QImage::Format_RGB32);
+    if (!m_surface.isNull()) m_surface.fill(0u);
 }
 
 QImage PictureBox::image() const {
@@ -226,7 +235,7 @@ void PictureBox::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (m_surfaceValid && m_autoRedraw && !m_surface.isNull() && !size().isEmpty()) {
         // Kept drawing stays where it was; new room shows the background.
-        const QImage old = std::exchange(m_surface, QImage(size(), QImage::Format_RGB32));
+        const QImage old = std::exchange(m_surface, SurfaceImage::make(size(), QImage::Format_RGB32));
         QPainter painter(&m_surface);
         paintBase(painter);
         painter.drawImage(0, 0, old);

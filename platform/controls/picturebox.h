@@ -48,6 +48,9 @@ public:
     // box counts as drawn on; drawingSurface() names the part that will change.
     QImage& surface() { return drawingSurface(rect()); }
     QImage& drawingSurface(const QRect& area);
+    // Makes the surface's memory ready before the first drawing needs it (its first touch is what costs);
+    // nothing shown changes.
+    void prepareSurface();
     // What the box shows now, for reading: a shared copy of the surface (hold it only briefly, or the next
     // drawing copies the surface) or, when nothing was drawn, the background and picture.
     QImage image() const;

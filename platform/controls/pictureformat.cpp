@@ -1,5 +1,6 @@
 #include "platform/controls/pictureformat.h"
 
+#include <QBuffer>
 #include <QImageReader>
 #include <QSet>
 
@@ -32,6 +33,17 @@ QByteArray readerFor(QByteArrayView head) {
     if (startsWith(QByteArrayView("II*\0", 4)) || startsWith(QByteArrayView("MM\0*", 4))) return "tiff";
     if (head.size() >= 2 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6') return "ppm";
     return {};
+}
+
+void prepareReaders() {
+    // Finding the reader for a format looks through the plugins' descriptions first; bmp is built in, so
+    // none is opened, and an empty buffer reads as nothing.
+    QBuffer nothing;
+    nothing.open(QIODevice::ReadOnly);
+    QImageReader reader(&nothing, "bmp");
+    // Otherwise a reader that finds nothing asks every plugin in turn, opening them all.
+    reader.setAutoDetectImageFormat(false);
+    reader.canRead();
 }
 
 }  // namespace PictureFormat

@@ -17,4 +17,8 @@ QStringList searchPatterns();
 constexpr int kHeadBytes = 12;
 QByteArray readerFor(QByteArrayView head);
 
+// Has Qt read its image plugins' descriptions, which it does once, before the first picture (10 ms here);
+// opens no plugin. Safe on any thread.
+void prepareReaders();
+
 }  // namespace PictureFormat

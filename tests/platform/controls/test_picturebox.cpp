@@ -15,6 +15,7 @@
 
 #include "deepfolder.h"
 #include "platform/controls/picturebox.h"
+#include "platform/controls/pictureformat.h"
 #include "testutils.h"
 
 namespace {
@@ -128,6 +129,41 @@ TEST(PictureBox, LoadsEachFormatByContentAsThirtyTwoBits) {
     EXPECT_EQ(pic.size(), QSize(1, 1));
     EXPECT_EQ(pic.picture().format(), QImage::Format_ARGB32_Premultiplied);
     EXPECT_EQ(qAlpha(pic.picture().pixel(0, 0)), 0);
+}
+
+// The image plugins this process has opened, by file name.
+QStringList openedImagePlugins() {
+    QStringList names;
+    QFile maps("/proc/self/maps");
+    if (!maps.open(QIODevice::ReadOnly)) return names;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype at = line.indexOf("/imageformats/");
+        if (at < 0) continue;
+        const QString name = QString::fromUtf8(line.mid(at + 14));
+        if (!names.contains(name)) names.append(name);
+    }
+    return names;
+}
+
+// A picture whose signature names its reader opens that reader's plugin alone (a built-in one none), and
+// readying the readers opens none.
+TEST(PictureBox, APictureOpensOnlyTheReaderItsSignatureNames) {
+    if (!openedImagePlugins().isEmpty()) GTEST_SKIP() << "image plugins were opened before this test";
+    SandBox box;
+    EnvGuard drive("DRIVE_C", QFile::encodeName(box.path()));
+    PictureFormat::prepareReaders();
+    EXPECT_EQ(openedImagePlugins(), QStringList());
+    QByteArray bmp = bmpHeader(2, 2);
+    bmp.append(QByteArray(16, '\x40'));
+    writeFile(box.file("two.bmp"), bmp);
+    PictureBox pic;
+    ASSERT_TRUE(pic.loadPicture("c:\\two.bmp"));
+    EXPECT_EQ(openedImagePlugins(), QStringList());
+    writeFile(box.file("one.bmp"), QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+                                              ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+                                              35));
+    ASSERT_TRUE(pic.loadPicture("c:\\one.bmp"));
+    EXPECT_EQ(openedImagePlugins(), QStringList{"libqgif.so"});
 }
 
 // Whatever cannot be read as a picture of a size that can be held returns false and leaves the picture, the
