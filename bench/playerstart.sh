@@ -18,8 +18,10 @@
 # into quorvel's window (inside both places the player draws the picture) and the middle of feh's (which
 # centres it). Prints every run, the medians and quorvel's over feh's for each list size; for quorvel also
 # when its window was first viewable, when its green stage was first on the screen and how many presses it
-# took. Sound goes to SDL's dummy driver unless SDL_AUDIODRIVER is set. Installs what it needs with apt-get
-# when missing. Exits 1 when a start fails (no window, or no picture, within 10 s) or a program does not end
+# took. Last, as the floor Qt itself sets, a Qt Widgets window that only paints itself green (bench/qtfloor):
+# when it is first viewable and when its green is on the screen. Sound goes to SDL's dummy driver unless
+# SDL_AUDIODRIVER is set. Installs what it needs with apt-get when missing. Exits 1 when a start fails (no window,
+# or no picture, within 10 s) or a program does not end
 # within 10 s of being closed.
 set -u
 
@@ -44,7 +46,10 @@ case $BUSY in '' | *[!0-9]*) echo "playerstart: --busy takes a count" >&2; exit 
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$here")
 PLAYER=${BUILD:-$repo/build}/quorvel/quorvel
-[ -x "$PLAYER" ] || { echo "playerstart: $PLAYER is not built (cmake --build BUILD --target quorvel)" >&2; exit 1; }
+FLOOR=${BUILD:-$repo/build}/bench/qtfloor
+for built in "$PLAYER" "$FLOOR"; do
+    [ -x "$built" ] || { echo "playerstart: $built is not built (cmake --build BUILD)" >&2; exit 1; }
+done
 
 need=()
 command -v dbus-run-session >/dev/null || need+=(dbus dbus-bin)
@@ -367,3 +372,13 @@ for size in one many; do
     echo "  medians: quorvel window $qv, stage $qs, picture $qp; feh picture $fp;" \
         "quorvel/feh $(awk -v a="$qp" -v b="$fp" 'BEGIN { printf "%.2f", a / b }')x (a pixel read: $reads)"
 done
+
+# Qt's own floor: a Qt Widgets window that does nothing but paint itself green, timed the same way.
+echo "a bare Qt window (bench/qtfloor), painted green"
+: >"$work/b"
+for run in $(seq "$RUNS"); do
+    b=$(start "qtfloor, run $run" 150,100 00FF00 -- "$FLOOR") || exit 1
+    echo "$b" >>"$work/b"
+    echo "  run $run  window $(field visible <<<"$b"), green $(field picture <<<"$b")"
+done
+echo "  medians: window $(field visible <"$work/b" | median), green $(field picture <"$work/b" | median)"
