@@ -27,19 +27,35 @@ void PackedNames::appendUtf8(QByteArrayView name) {
     m_ends.push_back(m_text.size());
 }
 
+void PackedNames::clear() {
+    m_text.resize(0);  // unlike clear(), keeps the memory
+    m_ends.clear();
+}
+
 void PackedNames::sort(std::vector<bool>* alongside) {
-    std::vector<qsizetype> order(m_ends.size());
+    std::vector<bool> moved;
+    *this = sorted(alongside, alongside ? &moved : nullptr);
+    if (alongside) *alongside = std::move(moved);
+}
+
+PackedNames PackedNames::sorted(const std::vector<bool>* alongside,
+                                std::vector<bool>* alongsideSorted) const {
+    // Kept per thread: a walk sorts every folder it reads, on two threads.
+    thread_local std::vector<qsizetype> order;
+    order.resize(m_ends.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = qsizetype(i);
     std::sort(order.begin(), order.end(),
               [this](qsizetype a, qsizetype b) { return NameOrder::less(at(a), at(b)); });
-    PackedNames sorted;
-    sorted.reserve(size(), m_text.size());
-    std::vector<bool> moved;
-    for (qsizetype i : order) {
-        sorted.m_text.append(at(i));
-        sorted.m_ends.push_back(sorted.m_text.size());
-        if (alongside) moved.push_back((*alongside)[size_t(i)]);
+    PackedNames result;
+    result.reserve(size(), m_text.size());
+    if (alongsideSorted) {
+        alongsideSorted->clear();
+        alongsideSorted->reserve(order.size());
     }
-    *this = std::move(sorted);
-    if (alongside) *alongside = std::move(moved);
+    for (qsizetype i : order) {
+        result.m_text.append(at(i));
+        result.m_ends.push_back(result.m_text.size());
+        if (alongside && alongsideSorted) alongsideSorted->push_back((*alongside)[size_t(i)]);
+    }
+    return result;
 }

@@ -20,8 +20,15 @@ public:
     // Takes valid UTF-8 (names are checked before they get here).
     void appendUtf8(QByteArrayView name);
     void reserve(qsizetype names, qsizetype characters);
+    // Empties it and keeps its memory, for the next folder's names.
+    void clear();
     // Into listing order; alongside, when given, is reordered with the names.
     void sort(std::vector<bool>* alongside = nullptr);
+    // The names in listing order, in memory of their own that fits them; alongside, when given, is copied
+    // into alongsideSorted in the same order. A scratch list filled folder after folder costs the sorted
+    // copy's two allocations a folder and nothing else.
+    PackedNames sorted(const std::vector<bool>* alongside = nullptr,
+                       std::vector<bool>* alongsideSorted = nullptr) const;
 
     bool operator==(const PackedNames& other) const = default;
 

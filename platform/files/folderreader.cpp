@@ -53,13 +53,19 @@ std::shared_ptr<FolderListing> listFolder(int fd) {
         listing->device = folderStat.st_dev;
         listing->inode = folderStat.st_ino;
     }
-    // One buffer per thread: the walk's own thread and the read-ahead list folders at the same time.
+    // One buffer per thread: the walk's own thread and the read-ahead list folders at the same time. The
+    // names gather in scratch lists kept the same way, so a folder costs only its sorted lists' memory.
     thread_local std::vector<char> buffer(64 * 1024);
+    thread_local PackedNames files, folders;
+    thread_local std::vector<bool> folderIsLink;
+    files.clear();
+    folders.clear();
+    folderIsLink.clear();
     for (;;) {
         const ssize_t got = getdents64(fd, buffer.data(), buffer.size());
         if (got <= 0) break;
         // Records take at least 24 bytes, and a name's characters are at most its bytes.
-        listing->files.reserve(listing->files.size() + got / 24, got);
+        files.reserve(files.size() + got / 24, got);
         for (ssize_t at = 0; at < got;) {
             const auto* entry = reinterpret_cast<const KernelDirent*>(buffer.data() + at);
             at += entry->reclen;
@@ -88,15 +94,15 @@ std::shared_ptr<FolderListing> listFolder(int fd) {
             const QByteArrayView bytes(name);
             if (!DriveMap::isWritableName(bytes)) continue;
             if (isFolder) {
-                listing->folders.appendUtf8(bytes);
-                listing->folderIsLink.push_back(isLink);
+                folders.appendUtf8(bytes);
+                folderIsLink.push_back(isLink);
             } else {
-                listing->files.appendUtf8(bytes);
+                files.appendUtf8(bytes);
             }
         }
     }
-    listing->folders.sort(&listing->folderIsLink);
-    listing->files.sort();
+    listing->folders = folders.sorted(&folderIsLink, &listing->folderIsLink);
+    listing->files = files.sorted();
     return listing;
 }
 
