@@ -8,9 +8,11 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStringEncoder>
 #include <QStyle>
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "common/drivepath.h"
 #include "platform/controls/viewbatcher.h"
@@ -31,11 +33,6 @@ constexpr qint64 kTrustedListingMs = 200;
 bool isPlainName(QStringView name) {
     if (name.isEmpty() || name == u"." || name == u"..") return false;
     return !name.contains(u'\\') && !name.contains(u'/') && !name.contains(QChar(0));
-}
-
-// "c:\a" + "b" gives "c:\a\b"; the root keeps its one backslash.
-QByteArray linuxJoin(const QByteArray& folder, const QByteArray& name) {
-    return folder.endsWith('/') ? folder + name : folder + '/' + name;
 }
 
 // Opens a folder by its whole path, where one call can take it.
@@ -180,14 +177,20 @@ bool DirBox::setPath(const QString& drivePath) {
 }
 
 bool DirBox::enterChild(const QString& path, QStringView name) {
-    const QByteArray nameUtf8 = name.toUtf8();
-    const QByteArray linux = linuxJoin(m_linux, nameUtf8);
+    // The Linux path in one piece, its last name read from it: a walk enters every folder of the tree.
+    const qsizetype nameAt = m_linux.size() + (m_linux.endsWith('/') ? 0 : 1);
+    QByteArray linux(nameAt + name.size() * 3, Qt::Uninitialized);
+    std::memcpy(linux.data(), m_linux.constData(), size_t(m_linux.size()));
+    linux[nameAt - 1] = '/';
+    linux.truncate(QStringEncoder(QStringEncoder::Utf8).appendToBuffer(linux.data() + nameAt, name) -
+                   linux.constData());
+    const char* nameUtf8 = linux.constData() + nameAt;
     const int parentFd = m_levels.back().fd;
     int fd = -1;
     bool opened = false;
     auto open = [&](int flags) {
         opened = true;
-        fd = parentFd >= 0 ? openat(parentFd, nameUtf8.constData(), flags) : openByPath(linux, flags);
+        fd = parentFd >= 0 ? openat(parentFd, nameUtf8, flags) : openByPath(linux, flags);
         return fd;
     };
     // Opened for reading if it has to be read here, so that the one descriptor serves the read and the box.

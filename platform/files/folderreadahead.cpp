@@ -3,7 +3,9 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <QStringEncoder>
 #include <chrono>
+#include <cstring>
 #include <vector>
 
 #include "platform/files/walkorder.h"
@@ -64,7 +66,7 @@ struct OpenFolder {
 
 struct Pending {
     QByteArray path;
-    QByteArray name;
+    qsizetype nameAt;  // where the folder's own name starts in path
     std::shared_ptr<OpenFolder> parent;
 };
 
@@ -154,13 +156,19 @@ void FolderReadAhead::run() {
     std::vector<Pending> stack;
     auto pushSubfolders = [&stack](const QByteArray& path, const FolderListing& listing,
                                    const std::shared_ptr<OpenFolder>& open) {
-        // Last first, so the first subfolder is the next taken, as the walk goes.
-        const QByteArray prefix = path.endsWith('/') ? path : path + '/';
+        // Last first, so the first subfolder is the next taken, as the walk goes. Each path is made in one
+        // piece: the read-ahead makes one for every folder of the tree.
+        const qsizetype nameAt = path.size() + (path.endsWith('/') ? 0 : 1);
+        QStringEncoder toUtf8(QStringEncoder::Utf8);
         for (qsizetype i = listing.folders.size() - 1; i >= 0; --i) {
             if (listing.folderIsLink[size_t(i)]) continue;  // the walk does not go into links
-            QByteArray name = listing.folders.at(i).toUtf8();
-            QByteArray path = prefix + name;
-            stack.push_back({std::move(path), std::move(name), open});
+            const QStringView name = listing.folders.at(i);
+            QByteArray child(nameAt + name.size() * 3, Qt::Uninitialized);
+            std::memcpy(child.data(), path.constData(), size_t(path.size()));
+            child[nameAt - 1] = '/';
+            const char* end = toUtf8.appendToBuffer(child.data() + nameAt, name);
+            child.truncate(end - child.constData());
+            stack.push_back({std::move(child), nameAt, open});
         }
     };
 
@@ -195,8 +203,10 @@ void FolderReadAhead::run() {
         m_reading = next.path;
         lock.unlock();
 
-        auto listing =
-            FolderReader::readWithin(next.parent ? next.parent->fd : -1, next.name, next.path, &fd);
+        auto listing = FolderReader::readWithin(
+            next.parent ? next.parent->fd : -1,
+            QByteArray::fromRawData(next.path.constData() + next.nameAt, next.path.size() - next.nameAt),
+            next.path, &fd);
         next.parent.reset();
         if (listing) pushSubfolders(next.path, *listing, keepOpen(fd));
 
