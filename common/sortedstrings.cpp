@@ -91,8 +91,9 @@ struct Leaf : Node {
         __builtin_prefetch(start + 32);
     }
 
-    int upperBound(QByteArrayView s) const {
-        int lo = 0, hi = n;
+    // The first of items [0, below) that sorts after s.
+    int upperBound(QByteArrayView s, int below) const {
+        int lo = 0, hi = below;
         while (lo < hi) {
             const int mid = (lo + hi) / 2;
             if (compareTexts(s, item(mid)) < 0)
@@ -102,6 +103,7 @@ struct Leaf : Node {
         }
         return lo;
     }
+    int upperBound(QByteArrayView s) const { return upperBound(s, n); }
 
     void setCapacity(uint32_t c) {
         if (c == 0) {
@@ -144,30 +146,31 @@ struct Leaf : Node {
         }
         const uint32_t need = bytes + added;
         if (need > cap) setCapacity((need + need / 8 + 31) & ~31u);
-        // From the back: what is written lands at or after where the items still to place end, so nothing
-        // is overwritten before it has moved.
-        uint16_t moved[LeafItems];
+        // From the back, a new item at a time: it is found among the old items by a binary search, and the
+        // old items after it move up as one block. A leaf of a large list takes two or three items a lot, so
+        // this costs a few searches and moves where a merge compared and moved every item. What is written
+        // lands at or after where the items still to place end, so nothing is overwritten before it has
+        // moved; the offsets go up, each read before it is written.
         uint64_t movedSel = 0;
-        int k = n - 1, i = m - 1, out = n + m - 1;
+        int k = n;  // old items [0, k) not placed yet
         uint32_t at = need;
-        while (i >= 0) {
-            if (k >= 0 && compareTexts(item(k), s[i]) > 0) {
-                const QByteArrayView v = item(k);
-                at -= uint32_t(v.size());
-                if (!v.isEmpty()) std::memmove(data + at, v.data(), size_t(v.size()));
-                if (selected(k)) movedSel |= uint64_t(1) << out;
-                --k;
-            } else {
-                at -= uint32_t(s[i].size());
-                if (!s[i].isEmpty()) std::memcpy(data + at, s[i].data(), size_t(s[i].size()));
-                --i;
+        for (int i = m - 1; i >= 0; --i) {
+            const int p = upperBound(s[i], k);
+            if (p < k) {
+                const uint32_t from = start[p], to = k < n ? start[k] : bytes;
+                at -= to - from;
+                std::memmove(data + at, data + from, to - from);
+                const uint32_t shift = at - from;
+                for (int j = k - 1; j >= p; --j) start[j + i + 1] = uint16_t(start[j] + shift);
+                const uint64_t run = k - p >= 64 ? ~uint64_t(0) : (uint64_t(1) << (k - p)) - 1;
+                movedSel |= ((sel >> p) & run) << (p + i + 1);
+                k = p;
             }
-            moved[out--] = uint16_t(at);
+            at -= uint32_t(s[i].size());
+            if (!s[i].isEmpty()) std::memcpy(data + at, s[i].data(), size_t(s[i].size()));
+            start[k + i] = uint16_t(at);
         }
-        // The loop wrote moved[k + 1..]: one for each new item (m > 1 here) and each old one it moved.
-        // cppcheck-suppress uninitvar
-        for (int j = k + 1; j < n + m; ++j) start[j] = moved[j];
-        const uint64_t kept = k + 1 >= 64 ? ~uint64_t(0) : (uint64_t(1) << (k + 1)) - 1;
+        const uint64_t kept = k >= 64 ? ~uint64_t(0) : (uint64_t(1) << k) - 1;
         sel = (sel & kept) | movedSel;
         n = uint16_t(n + m);
         bytes = need;
