@@ -13,14 +13,15 @@
 #include "platform/controls/viewbatcher.h"
 
 namespace {
-// Adds go in a thousand at a time as they come (a sixteenth of the list once it is large): each lot takes
-// a millisecond or two, spread over the search, where a whole batch's worth sorted in at once when the view
-// catches up held the window for tens of milliseconds in a million-entry list.
+// Adds go in a thousand at a time as they come (an eighth of the list once it is large): each lot takes
+// a few milliseconds, spread over the search, where a whole batch's worth sorted in at once when the view
+// catches up held the window for tens of milliseconds in a million-entry list. A lot rewrites most leaves of
+// a large list however few entries it brings, so fewer, larger lots cost less in all.
 constexpr size_t kMaxWaiting = 1024;
 constexpr size_t kMaxWaitingBytes = 1 << 18;
-constexpr size_t kListPerLot = 16;
-// A lot holds the window while it merges: past about 32 thousand entries a user feels it (80 ms in a
-// million-entry list), so lots grow no further, at a small cost per entry in lists of millions.
+constexpr size_t kListPerLot = 8;
+// A lot holds the window while it merges: 32 thousand take about 40 ms in a million-entry list, and larger
+// ones would be felt, so lots grow no further, at a small cost per entry in lists of millions.
 constexpr size_t kMaxLotThousands = 32;
 
 // Floor division, for points above the first row.
