@@ -88,10 +88,12 @@ ListBox::~ListBox() {
     if (m_accessible) m_accessible->m_box = nullptr;
 }
 
-bool ListBox::waitingLess(const std::pair<uint32_t, uint32_t>& a,
-                          const std::pair<uint32_t, uint32_t>& b) const {
-    return SortedStrings::compare(QByteArrayView(m_waiting.data() + a.first, a.second),
-                                  QByteArrayView(m_waiting.data() + b.first, b.second)) < 0;
+bool ListBox::waitingLess(const Waiting& a, const Waiting& b) const {
+    // Heads that differ order the texts as the items do: a text shorter than eight bytes is padded with
+    // zeros, which puts it before the longer texts it begins.
+    if (a.head != b.head) return a.head < b.head;
+    return SortedStrings::compare(QByteArrayView(m_waiting.data() + a.offset, a.length),
+                                  QByteArrayView(m_waiting.data() + b.offset, b.length)) < 0;
 }
 
 void ListBox::sortWaiting(bool all) const {
@@ -120,9 +122,7 @@ void ListBox::settle() const {
     if (m_waitingAt.empty()) return;
     QElapsedTimer clock;
     clock.start();
-    auto text = [this](const std::pair<uint32_t, uint32_t>& at) {
-        return QByteArrayView(m_waiting.data() + at.first, at.second);
-    };
+    auto text = [this](const Waiting& at) { return QByteArrayView(m_waiting.data() + at.offset, at.length); };
     sortWaiting(true);
     std::vector<QByteArrayView> sorted;
     sorted.reserve(m_waitingAt.size());
@@ -183,7 +183,12 @@ void ListBox::addItem(std::initializer_list<QStringView> parts) {
         length = end - (m_waiting.data() + offset);
     }
     m_waiting.resize(offset + length);
-    m_waitingAt.emplace_back(uint32_t(offset), uint32_t(length));
+    uint64_t head = 0;
+    for (size_t i = 0; i < 8; ++i) {
+        const auto c = i < length ? uchar(m_waiting[offset + i]) : uchar(0);
+        head = head << 8 | (c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    }
+    m_waitingAt.push_back({uint32_t(offset), uint32_t(length), head});
     // A large list takes larger lots: each leaf of its tree a lot reaches is rewritten once, so a lot in
     // proportion to the list keeps the cost per entry the same however long the list grows.
     const size_t lot =

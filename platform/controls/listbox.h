@@ -102,7 +102,14 @@ private:
     void settle() const;
     // Sorts the adds not sorted yet into a run and merges runs of similar length; all: into one.
     void sortWaiting(bool all) const;
-    bool waitingLess(const std::pair<uint32_t, uint32_t>& a, const std::pair<uint32_t, uint32_t>& b) const;
+    // An add waiting: where its text lies in m_waiting, and its first eight bytes folded as the items'
+    // order folds them, big-end first, so most comparisons end on one number without reading the text.
+    struct Waiting {
+        uint32_t offset;
+        uint32_t length;
+        uint64_t head;
+    };
+    bool waitingLess(const Waiting& a, const Waiting& b) const;
     void changed();
     void publish();
     void takeSelectionFromView(const QItemSelection& selected, const QItemSelection& deselected);
@@ -116,7 +123,7 @@ private:
     // entry.
     mutable SortedStrings m_items;
     mutable std::string m_waiting;
-    mutable std::vector<std::pair<uint32_t, uint32_t>> m_waitingAt;  // offset, length in m_waiting
+    mutable std::vector<Waiting> m_waitingAt;
     // Where each sorted run of m_waitingAt ends; the adds after the last one are not sorted yet.
     mutable std::vector<size_t> m_waitingRuns;
     ListBoxModel* m_model;

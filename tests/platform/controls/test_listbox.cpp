@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <random>
 
 #include "platform/controls/listbox.h"
 #include "platform/controls/listboxaccessible.h"
@@ -280,4 +281,22 @@ TEST(ListBoxTest, AddsKeepFocusAndSelectionOnTheirItems) {
     int selected = 0;
     for (int i = 0; i < list.count(); ++i) selected += list.isSelected(i) ? 1 : 0;
     EXPECT_EQ(selected, 2);
+}
+
+// Adds gathered in sorted lots come out in the order one insert after another gives, for texts that differ
+// only in case, begin one another, or share their first eight bytes.
+TEST(ListBoxTest, LotsSortAsSingleInsertsDo) {
+    const QStringList kinds = {"",         "a",        "A",         "ab",        "AB",         "aB@c:\\",
+                               "abcdefgh", "ABCDEFGH", "abcdefghi", "abcdefgH",  "abcdefgh@c", "b",
+                               "é",        "É",        "a\u0001",   "zzzzzzzzz", "Zzzzzzzz"};
+    std::mt19937 rng(5);
+    ListBox list;
+    SortedStrings expected;
+    for (int i = 0; i < 3000; ++i) {
+        const QString& text = kinds[int(rng() % kinds.size())];
+        list.addItem(text);
+        expected.insert(text);
+    }
+    ASSERT_EQ(list.count(), expected.count());
+    for (int i = 0; i < list.count(); ++i) ASSERT_EQ(list.item(i), expected.at(i)) << i;
 }
