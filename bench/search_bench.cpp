@@ -405,7 +405,9 @@ int main(int argc, char** argv) {
         QElapsedTimer clock;
         clock.start();
         window.btnSearch->click();  // returns when the search has ended
-        window.List1->catchUp();
+        // The list merges its last adds a slice per turn of the event loop, as it would for the user.
+        while (window.List1->shownCount() < window.List1->count())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         window.List1->viewport()->repaint();
         Run search;
         search.ms = clock.elapsed();

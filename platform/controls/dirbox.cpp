@@ -115,7 +115,7 @@ DirBox::DirBox(QWidget* parent) : QListView(parent), m_model(new DirBoxModel(thi
     setModel(m_model);
     setUniformItemSizes(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_batcher = new ViewBatcher(this, [this] {
+    m_batcher = new ViewBatcher(this, [this](bool) {
         m_model->show(*this, m_unpublishedFrom);
         m_unpublishedFrom = m_levels.size();
         setCurrentIndex(m_model->index(m_model->openRow(), 0));

@@ -18,7 +18,7 @@ FileBox::FileBox(QWidget* parent) : QListView(parent), m_model(new QStringListMo
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_batcher = new ViewBatcher(this, [this] {
+    m_batcher = new ViewBatcher(this, [this](bool) {
         QStringList names;
         names.reserve(count());
         for (int i = 0; i < count(); ++i) names.append(item(i));

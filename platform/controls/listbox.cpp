@@ -7,22 +7,24 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStringEncoder>
+#include <QTimer>
 #include <algorithm>
 
 #include "platform/controls/listboxaccessible.h"
 #include "platform/controls/viewbatcher.h"
 
 namespace {
-// Adds go in a thousand at a time as they come (an eighth of the list once it is large): each lot takes
-// a few milliseconds, spread over the search, where a whole batch's worth sorted in at once when the view
-// catches up held the window for tens of milliseconds in a million-entry list. A lot rewrites most leaves of
-// a large list however few entries it brings, so fewer, larger lots cost less in all.
+// Adds go in a thousand at a time as they come, and in lots of an eighth of the list once it is large: a lot
+// rewrites most leaves of a large list however few entries it brings, so fewer, larger lots cost less in all
+// (the tree of a million entries is rewritten eight times over instead of thirty). A lot goes in by slices of
+// its key range, one for each thousand adds that follow it, so the window is held for one slice at a time:
+// about 8 ms for 8 thousand entries in a tree of a million, where a whole lot would hold it for 100.
 constexpr size_t kMaxWaiting = 1024;
 constexpr size_t kMaxWaitingBytes = 1 << 18;
 constexpr size_t kListPerLot = 8;
-// A lot holds the window while it merges: 32 thousand take about 40 ms in a million-entry list, and larger
-// ones would be felt, so lots grow no further, at a small cost per entry in lists of millions.
-constexpr size_t kMaxLotThousands = 32;
+constexpr size_t kItemsPerSlice = 8 * 1024;
+// Once adds stop for this long, what still waits goes in a slice per turn of the event loop.
+constexpr int kDrainAfterMs = 20;
 
 // Floor division, for points above the first row.
 int rowsDown(int y, int rowHeight) { return y >= 0 ? y / rowHeight : -((-y + rowHeight - 1) / rowHeight); }
@@ -71,7 +73,10 @@ ListBox::ListBox(QWidget* parent) : QAbstractItemView(parent), m_model(new ListB
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_batcher = new ViewBatcher(this, [this] { publish(); });
+    m_batcher = new ViewBatcher(this, [this](bool urgent) { publish(urgent); });
+    m_drainTimer = new QTimer(this);
+    m_drainTimer->setSingleShot(true);
+    connect(m_drainTimer, &QTimer::timeout, this, &ListBox::drain);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ListBox::takeSelectionFromView);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
         if (!m_syncing) m_focused = current.isValid() ? current.row() : -1;
@@ -119,14 +124,83 @@ void ListBox::sortWaiting(bool all) const {
 }
 
 void ListBox::settle() const {
-    if (m_waitingAt.empty()) return;
+    if (isSettled()) return;
+    if (m_lotMerged == m_lot.size()) {
+        startLot();
+        finishLot();
+    } else if (m_waitingAt.empty()) {
+        finishLot();
+    } else {
+        // The lot's rest and the adds after it in one pass over the tree, the lot's first among equals.
+        sortWaiting(true);
+        std::vector<QByteArrayView> waiting;
+        waiting.reserve(m_waitingAt.size());
+        for (const auto& at : m_waitingAt)
+            waiting.push_back(QByteArrayView(m_waiting.data() + at.offset, at.length));
+        std::vector<QByteArrayView> all;
+        all.reserve(m_lot.size() - m_lotMerged + waiting.size());
+        std::merge(m_lot.begin() + qsizetype(m_lotMerged), m_lot.end(), waiting.begin(), waiting.end(),
+                   std::back_inserter(all),
+                   [](QByteArrayView a, QByteArrayView b) { return SortedStrings::compare(a, b) < 0; });
+        mergeIntoItems(all);
+        m_waiting.clear();
+        m_waitingAt.clear();
+        m_waitingRuns.clear();
+        m_lot.clear();
+        m_lotMerged = 0;
+    }
+    releaseBuffers();
+}
+
+void ListBox::releaseBuffers() const {
+    // A large list's lots leave buffers of megabytes; what comes after a settled list starts small.
+    if (m_waiting.capacity() + m_lotText.capacity() < (1 << 20)) return;
+    std::string().swap(m_waiting);
+    std::string().swap(m_lotText);
+    std::vector<Waiting>().swap(m_waitingAt);
+    std::vector<QByteArrayView>().swap(m_lot);
+    m_lotMerged = 0;
+    m_waitingRuns.clear();
+}
+
+void ListBox::finishLot() const {
+    if (m_lotMerged == m_lot.size()) return;
+    mergeIntoItems(std::span(m_lot).subspan(m_lotMerged));
+    m_lotMerged = m_lot.size();
+}
+
+void ListBox::startLot() const {
+    sortWaiting(true);
+    // The lot's text moves out of the way of the adds to come, which reuse the last lot's buffer.
+    m_lotText.swap(m_waiting);
+    m_lot.clear();
+    m_lot.reserve(m_waitingAt.size());
+    for (const auto& at : m_waitingAt)
+        m_lot.push_back(QByteArrayView(m_lotText.data() + at.offset, at.length));
+    m_waiting.clear();
+    m_waitingAt.clear();
+    m_waitingRuns.clear();
+    m_lotMerged = 0;
+    // No more slices than the thousands of adds that will come before the next lot, so each lot is in
+    // before the next begins.
+    const size_t slices = std::clamp<size_t>((m_lot.size() + kItemsPerSlice - 1) / kItemsPerSlice, 1,
+                                             std::max<size_t>(1, m_lot.size() / kMaxWaiting));
+    m_lotSlice = (m_lot.size() + slices - 1) / slices;
+}
+
+void ListBox::mergeSlice() const {
+    if (m_lotMerged == m_lot.size()) {
+        if (m_waitingAt.empty()) return;
+        startLot();
+    }
+    const size_t n = std::min(m_lotSlice, m_lot.size() - m_lotMerged);
+    mergeIntoItems(std::span(m_lot).subspan(m_lotMerged, n));
+    m_lotMerged += n;
+}
+
+void ListBox::mergeIntoItems(std::span<const QByteArrayView> sorted) const {
     QElapsedTimer clock;
     clock.start();
-    auto text = [this](const Waiting& at) { return QByteArrayView(m_waiting.data() + at.offset, at.length); };
-    sortWaiting(true);
-    std::vector<QByteArrayView> sorted;
-    sorted.reserve(m_waitingAt.size());
-    for (const auto& at : m_waitingAt) sorted.push_back(text(at));
     if (m_focused >= 0) {
         // New items go after equal ones already here, so only those that sort before it move the focus.
         const QByteArray focused = m_items.utf8At(m_focused);
@@ -136,9 +210,6 @@ void ListBox::settle() const {
         m_focused += static_cast<int>(before - sorted.begin());
     }
     m_items.insertSorted(sorted);
-    m_waiting.clear();
-    m_waitingAt.clear();
-    m_waitingRuns.clear();
     const qint64 us = clock.nsecsElapsed() / 1000;
     ++m_work.merges;
     m_work.mergeUs += us;
@@ -146,16 +217,23 @@ void ListBox::settle() const {
 }
 
 int ListBox::count() const {
-    settle();
-    return static_cast<int>(m_items.count());
+    // What waits counts as much as what is in: no need to merge it to know how many.
+    return static_cast<int>(m_items.count() + qsizetype(m_lot.size() - m_lotMerged + m_waitingAt.size()));
 }
 
-QString ListBox::item(int i) const { return i >= 0 && i < count() ? m_items.at(i) : QString(); }
+QString ListBox::item(int i) const {
+    settle();
+    return i >= 0 && i < m_items.count() ? m_items.at(i) : QString();
+}
 
-bool ListBox::isSelected(int i) const { return i >= 0 && i < count() && m_items.isSelected(i); }
+bool ListBox::isSelected(int i) const {
+    settle();
+    return i >= 0 && i < m_items.count() && m_items.isSelected(i);
+}
 
 void ListBox::setSelected(int i, bool on) {
-    if (i < 0 || i >= count()) return;
+    settle();
+    if (i < 0 || i >= m_items.count()) return;
     m_items.setSelected(i, on);
     changed();
 }
@@ -166,7 +244,8 @@ int ListBox::focusedIndex() const {
 }
 
 void ListBox::setFocusedIndex(int i) {
-    m_focused = i >= 0 && i < count() ? i : -1;
+    settle();
+    m_focused = i >= 0 && i < m_items.count() ? i : -1;
     changed();
 }
 
@@ -189,20 +268,25 @@ void ListBox::addItem(std::initializer_list<QStringView> parts) {
         head = head << 8 | (c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
     }
     m_waitingAt.push_back({uint32_t(offset), uint32_t(length), head});
+    m_addedSinceDrain = true;
+    if (!m_drainTimer->isActive()) m_drainTimer->start(kDrainAfterMs);
     // A large list takes larger lots: each leaf of its tree a lot reaches is rewritten once, so a lot in
     // proportion to the list keeps the cost per entry the same however long the list grows.
-    const size_t lot =
-        std::clamp<size_t>(size_t(m_items.count()) / kListPerLot / kMaxWaiting, 1, kMaxLotThousands);
+    const size_t lot = std::max<size_t>(size_t(m_items.count()) / kListPerLot / kMaxWaiting, 1);
     if (m_waitingAt.size() >= kMaxWaiting * lot || m_waiting.size() >= kMaxWaitingBytes * lot) {
-        settle();
+        // The lot before is in by now, unless long texts filled this one early.
+        finishLot();
+        mergeSlice();
     } else if (m_waitingAt.size() - (m_waitingRuns.empty() ? 0 : m_waitingRuns.back()) >= kMaxWaiting) {
         sortWaiting(false);
+        if (m_lotMerged < m_lot.size()) mergeSlice();
     }
     changed();
 }
 
 void ListBox::removeItem(int i) {
-    if (i < 0 || i >= count()) return;
+    settle();
+    if (i < 0 || i >= m_items.count()) return;
     m_items.removeAt(i);
     if (m_focused == i) {
         m_focused = -1;
@@ -216,6 +300,8 @@ void ListBox::clear() {
     m_waiting.clear();
     m_waitingAt.clear();
     m_waitingRuns.clear();
+    m_lot.clear();
+    m_lotMerged = 0;
     m_items.clear();
     m_focused = -1;
     m_contentWidth = 0;
@@ -264,14 +350,41 @@ SortedStrings ListBox::takeAll() {
 
 int ListBox::shownCount() const { return m_model->rowCount(); }
 
-void ListBox::catchUp() { m_batcher->flush(); }
+void ListBox::catchUp() {
+    if (!isSettled()) changed();
+    m_batcher->flush();
+}
 
 void ListBox::changed() { m_batcher->schedule(); }
 
-void ListBox::publish() {
+void ListBox::drain() {
+    if (m_addedSinceDrain) {
+        // Adds still come, and merge their lots as they do.
+        m_addedSinceDrain = false;
+        m_drainTimer->start(kDrainAfterMs);
+        return;
+    }
+    mergeSlice();
+    changed();
+    if (isSettled()) {
+        releaseBuffers();
+        // The last of a search shows at once, not at the next batch.
+        m_batcher->flush();
+    } else {
+        m_drainTimer->start(0);
+    }
+}
+
+void ListBox::publish(bool urgent) {
     QElapsedTimer clock;
     clock.start();
-    settle();
+    if (urgent) {
+        settle();
+    } else if (!isSettled()) {
+        // The view shows what is merged so far, and stays due, so an event that comes before the rest is
+        // in still finds the view current.
+        changed();
+    }
     ++m_work.publishes;
     m_syncing = true;
     // The view's copy of the selection goes first: a selection model adjusts every range it holds for each

@@ -2,12 +2,14 @@
 
 #include <QAbstractItemView>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "common/sortedstrings.h"
 
 class QKeyEvent;
+class QTimer;
 class ListBoxAccessible;
 class ListBoxModel;
 class ViewBatcher;
@@ -100,8 +102,16 @@ protected:
 private:
     // Adds waiting in arrival order go into the sorted items, in sorted order; every reader calls this first.
     void settle() const;
+    bool isSettled() const { return m_waitingAt.empty() && m_lotMerged == m_lot.size(); }
     // Sorts the adds not sorted yet into a run and merges runs of similar length; all: into one.
     void sortWaiting(bool all) const;
+    // The waiting adds, sorted, become the lot that goes into the items a slice at a time.
+    void startLot() const;
+    void finishLot() const;
+    void releaseBuffers() const;
+    // Merges the lot's next slice, starting a lot from the waiting adds when none is under way.
+    void mergeSlice() const;
+    void mergeIntoItems(std::span<const QByteArrayView> sorted) const;
     // An add waiting: where its text lies in m_waiting, and its first eight bytes folded as the items'
     // order folds them, big-end first, so most comparisons end on one number without reading the text.
     struct Waiting {
@@ -111,7 +121,8 @@ private:
     };
     bool waitingLess(const Waiting& a, const Waiting& b) const;
     void changed();
-    void publish();
+    void publish(bool urgent);
+    void drain();
     void takeSelectionFromView(const QItemSelection& selected, const QItemSelection& deselected);
     int rowHeight() const;
     int rowsPerPage() const;
@@ -126,6 +137,15 @@ private:
     mutable std::vector<Waiting> m_waitingAt;
     // Where each sorted run of m_waitingAt ends; the adds after the last one are not sorted yet.
     mutable std::vector<size_t> m_waitingRuns;
+    // The lot going in: its texts, sorted, in m_lotText; the first m_lotMerged are in the items, the rest go
+    // m_lotSlice at a time as adds come, each slice rewriting only the part of the tree it falls in.
+    mutable std::string m_lotText;
+    mutable std::vector<QByteArrayView> m_lot;
+    mutable size_t m_lotMerged = 0;
+    mutable size_t m_lotSlice = 0;
+    // Adds came since the drain last looked; once they stop, it merges what waits, a slice at a time.
+    bool m_addedSinceDrain = false;
+    QTimer* m_drainTimer;
     ListBoxModel* m_model;
     ViewBatcher* m_batcher;
     mutable int m_focused = -1;

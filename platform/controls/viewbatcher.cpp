@@ -9,10 +9,12 @@ namespace {
 constexpr qint64 kBatchMs = 100;
 }
 
-ViewBatcher::ViewBatcher(QAbstractItemView* view, std::function<void()> publish)
+ViewBatcher::ViewBatcher(QAbstractItemView* view, std::function<void(bool urgent)> publish)
     : QObject(view), m_publish(std::move(publish)) {
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &ViewBatcher::flush);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (m_pending) publishNow(false);
+    });
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
 }
@@ -26,11 +28,14 @@ void ViewBatcher::schedule() {
 }
 
 void ViewBatcher::flush() {
-    if (!m_pending) return;
+    if (m_pending) publishNow(true);
+}
+
+void ViewBatcher::publishNow(bool urgent) {
     m_pending = false;
     m_timer.stop();
     m_sinceLast.start();
-    m_publish();
+    m_publish(urgent);
 }
 
 bool ViewBatcher::eventFilter(QObject*, QEvent* event) {

@@ -300,3 +300,56 @@ TEST(ListBoxTest, LotsSortAsSingleInsertsDo) {
     ASSERT_EQ(list.count(), expected.count());
     for (int i = 0; i < list.count(); ++i) ASSERT_EQ(list.item(i), expected.at(i)) << i;
 }
+
+// A large list takes its adds in lots that go in a slice at a time while more adds come, and drains what
+// waits through the event loop once they stop: the view only ever shows a sorted list, the count includes
+// what waits, a key press finds the view current, and the result is what one insert after another gives,
+// with the focus and selection on their items.
+TEST(ListBoxTest, LargeListsMergeLotsBySlicesAndDrainWhenAddsStop) {
+    ShownList shown(80000);
+    ListBox& list = shown.list;
+    list.setFocusedIndex(40000);
+    list.setSelected(40000, true);
+    const QString focused = list.item(40000);
+    SortedStrings expected;
+    list.items().forEach([&](QByteArrayView utf8) { expected.insertUtf8(utf8); });
+    std::mt19937 rng(11);
+    const auto add = [&](const QString& text) {
+        list.addItem(text);
+        expected.insert(text);
+    };
+    // Enough for lots of ten thousand and more, each in slices; equal texts and the focused one among them.
+    for (int i = 0; i < 60000; ++i) {
+        add(QStringLiteral("row%1@c:\\").arg(int(rng() % 120000), 6, 10, QLatin1Char('0')));
+        if (i % 7919 == 0) add(focused);
+        if (i % 5000 == 4999) {
+            // The event loop runs now and then, as a search's yields let it; the rows shown are read
+            // through the model, which does not merge what waits.
+            QCoreApplication::processEvents();
+            const int rows = list.model()->rowCount();
+            EXPECT_LE(rows, list.count());
+            QString previous;
+            for (int row = 0; row < rows; row += 997) {
+                const QString text = list.model()->index(row, 0).data().toString();
+                EXPECT_LE(SortedStrings::compare(previous.toUtf8(), text.toUtf8()), 0) << row;
+                previous = text;
+            }
+        }
+    }
+    EXPECT_EQ(list.count(), expected.count());
+    EXPECT_LT(list.shownCount(), list.count());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list.shownCount() == list.count(); }, 5000));
+    for (int i = 0; i < list.count(); ++i) ASSERT_EQ(list.item(i), expected.at(i)) << i;
+    EXPECT_EQ(list.item(list.focusedIndex()), focused);
+    EXPECT_TRUE(list.isSelected(list.focusedIndex()));
+    EXPECT_FALSE(list.isSelected(list.focusedIndex() + 1));
+
+    // Adds left waiting, then a key: the view is current before the key moves the focus.
+    for (int i = 0; i < 20000; ++i)
+        add(QStringLiteral("new%1@c:\\").arg(int(rng() % 100000), 6, 10, QLatin1Char('0')));
+    ASSERT_LT(list.shownCount(), list.count());
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_End);
+    EXPECT_EQ(list.shownCount(), list.count());
+    EXPECT_EQ(list.focusedIndex(), list.count() - 1);
+}
