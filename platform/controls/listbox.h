@@ -52,6 +52,12 @@ public:
 
     // Rows the view shows now; it catches up with count() in batches.
     int shownCount() const;
+    // The rows as the view shows them, for assistive tools: reading or changing one merges nothing that
+    // waits, so a row keeps the item it was read with until the view catches up.
+    QString shownItem(int row) const;
+    bool isShownSelected(int row) const;
+    void setShownSelected(int row, bool on);
+    void setShownFocus(int row);
     // Publishes pending changes to the view at once.
     void catchUp();
 

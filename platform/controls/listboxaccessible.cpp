@@ -96,7 +96,7 @@ int ListBoxAccessible::selectedRowCount() const {
     const qsizetype shown = l->shownCount();
     // Only rows the view shows count; until it catches up, some selected items may lie past them.
     qsizetype n = 0;
-    l->items().forEachSelectedRun([&](qsizetype first, qsizetype last) {
+    l->m_items.forEachSelectedRun([&](qsizetype first, qsizetype last) {
         if (first < shown) n += std::min(last, shown - 1) - first + 1;
     });
     return int(n);
@@ -105,25 +105,23 @@ int ListBoxAccessible::selectedRowCount() const {
 QList<int> ListBoxAccessible::selectedRows() const {
     const int shown = list()->shownCount();
     QList<int> rows;
-    list()->items().forEachSelectedRun([&](qsizetype first, qsizetype last) {
+    list()->m_items.forEachSelectedRun([&](qsizetype first, qsizetype last) {
         for (qsizetype row = first; row <= last && row < shown; ++row) rows.append(int(row));
     });
     return rows;
 }
 
-bool ListBoxAccessible::isRowSelected(int row) const {
-    return row < list()->shownCount() && list()->isSelected(row);
-}
+bool ListBoxAccessible::isRowSelected(int row) const { return list()->isShownSelected(row); }
 
 bool ListBoxAccessible::selectRow(int row) {
     if (row < 0 || row >= list()->shownCount()) return false;
-    list()->setSelected(row, true);
+    list()->setShownSelected(row, true);
     return true;
 }
 
 bool ListBoxAccessible::unselectRow(int row) {
     if (row < 0 || row >= list()->shownCount()) return false;
-    list()->setSelected(row, false);
+    list()->setShownSelected(row, false);
     return true;
 }
 
@@ -152,7 +150,7 @@ QAccessibleInterface* ListBoxRowAccessible::parent() const {
 
 QString ListBoxRowAccessible::text(QAccessible::Text t) const {
     if (!isValid() || t != QAccessible::Name) return {};
-    return m_list->item(m_row);
+    return m_list->shownItem(m_row);
 }
 
 QRect ListBoxRowAccessible::rect() const {
@@ -172,7 +170,7 @@ QAccessible::State ListBoxRowAccessible::state() const {
     s.focusable = true;
     s.multiSelectable = true;
     s.extSelectable = true;
-    s.selected = m_list->isSelected(m_row);
+    s.selected = m_list->isShownSelected(m_row);
     s.focused = m_list->hasFocus() && m_list->currentIndex().row() == m_row;
     const QRect shown = m_list->viewport()->rect();
     const QRect r = m_list->visualRect(m_list->model()->index(m_row, 0));
@@ -183,7 +181,7 @@ QAccessible::State ListBoxRowAccessible::state() const {
     return s;
 }
 
-bool ListBoxRowAccessible::isSelected() const { return isValid() && m_list->isSelected(m_row); }
+bool ListBoxRowAccessible::isSelected() const { return isValid() && m_list->isShownSelected(m_row); }
 
 QStringList ListBoxRowAccessible::actionNames() const {
     return {QAccessibleActionInterface::toggleAction(), QAccessibleActionInterface::setFocusAction()};
@@ -192,10 +190,11 @@ QStringList ListBoxRowAccessible::actionNames() const {
 void ListBoxRowAccessible::doAction(const QString& actionName) {
     if (!isValid()) return;
     if (actionName == QAccessibleActionInterface::toggleAction()) {
-        m_list->setSelected(m_row, !m_list->isSelected(m_row));
+        m_list->setShownSelected(m_row, !m_list->isShownSelected(m_row));
     } else if (actionName == QAccessibleActionInterface::setFocusAction()) {
-        m_list->setFocusedIndex(m_row);
+        // The focus follows its item as the rest merges, so the row is scrolled to where it went.
+        m_list->setShownFocus(m_row);
         m_list->catchUp();
-        m_list->scrollTo(m_list->model()->index(m_row, 0));
+        m_list->scrollTo(m_list->model()->index(m_list->focusedIndex(), 0));
     }
 }

@@ -337,7 +337,14 @@ TEST(ListBoxTest, LargeListsMergeLotsBySlicesAndDrainWhenAddsStop) {
         }
     }
     EXPECT_EQ(list.count(), expected.count());
-    EXPECT_LT(list.shownCount(), list.count());
+    ASSERT_LT(list.shownCount(), list.count());
+    // A screen reader reads the rows shown, as shown: reading one merges nothing that waits.
+    const qint64 merges = list.work().merges;
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(&list)->child(list.shownCount() - 1);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(QAccessible::Name), list.model()->index(list.shownCount() - 1, 0).data().toString());
+    EXPECT_FALSE(row->state().invalid);
+    EXPECT_EQ(list.work().merges, merges);
     EXPECT_TRUE(QTest::qWaitFor([&] { return list.shownCount() == list.count(); }, 5000));
     for (int i = 0; i < list.count(); ++i) ASSERT_EQ(list.item(i), expected.at(i)) << i;
     EXPECT_EQ(list.item(list.focusedIndex()), focused);
