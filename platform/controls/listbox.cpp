@@ -23,8 +23,10 @@ constexpr size_t kMaxWaiting = 1024;
 constexpr size_t kMaxWaitingBytes = 1 << 18;
 constexpr size_t kListPerLot = 8;
 constexpr size_t kItemsPerSlice = 8 * 1024;
-// Once adds stop for this long, what still waits goes in a slice per turn of the event loop.
+// Once adds stop for this long, what still waits goes in a slice per turn of the event loop; so it does when
+// an add has waited this long while adds still trickle in (a slow disk), which fill no lot.
 constexpr int kDrainAfterMs = 20;
+constexpr qint64 kLongestWaitMs = 500;
 
 // Floor division, for points above the first row.
 int rowsDown(int y, int rowHeight) { return y >= 0 ? y / rowHeight : -((-y + rowHeight - 1) / rowHeight); }
@@ -173,6 +175,7 @@ void ListBox::startLot() const {
     sortWaiting(true);
     // The lot's text moves out of the way of the adds to come, which reuse the last lot's buffer.
     m_lotText.swap(m_waiting);
+    m_lotSince = m_waitingSince;
     m_lot.clear();
     m_lot.reserve(m_waitingAt.size());
     for (const auto& at : m_waitingAt)
@@ -268,6 +271,7 @@ void ListBox::addItem(std::initializer_list<QStringView> parts) {
         head = head << 8 | (c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
     }
     m_waitingAt.push_back({uint32_t(offset), uint32_t(length), head});
+    if (m_waitingAt.size() == 1) m_waitingSince.start();
     m_addedSinceDrain = true;
     if (!m_drainTimer->isActive()) m_drainTimer->start(kDrainAfterMs);
     // A large list takes larger lots: each leaf of its tree a lot reaches is rewritten once, so a lot in
@@ -379,12 +383,15 @@ void ListBox::catchUp() {
 void ListBox::changed() { m_batcher->schedule(); }
 
 void ListBox::drain() {
-    if (m_addedSinceDrain) {
+    const QElapsedTimer& oldest = m_lotMerged < m_lot.size() ? m_lotSince : m_waitingSince;
+    const bool stale = !isSettled() && oldest.isValid() && oldest.elapsed() >= kLongestWaitMs;
+    if (m_addedSinceDrain && !stale) {
         // Adds still come, and merge their lots as they do.
         m_addedSinceDrain = false;
         m_drainTimer->start(kDrainAfterMs);
         return;
     }
+    m_addedSinceDrain = false;
     mergeSlice();
     changed();
     if (isSettled()) {

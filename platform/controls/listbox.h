@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractItemView>
+#include <QElapsedTimer>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -151,6 +152,9 @@ private:
     mutable size_t m_lotSlice = 0;
     // Adds came since the drain last looked; once they stop, it merges what waits, a slice at a time.
     bool m_addedSinceDrain = false;
+    // Since the first add of the waiting ones, and of the lot, came.
+    QElapsedTimer m_waitingSince;
+    mutable QElapsedTimer m_lotSince;
     QTimer* m_drainTimer;
     ListBoxModel* m_model;
     ViewBatcher* m_batcher;

@@ -360,3 +360,19 @@ TEST(ListBoxTest, LargeListsMergeLotsBySlicesAndDrainWhenAddsStop) {
     EXPECT_EQ(list.shownCount(), list.count());
     EXPECT_EQ(list.focusedIndex(), list.count() - 1);
 }
+
+// Adds that trickle in, too few to fill a lot and too close together for the list to call them done, still
+// show within about half a second.
+TEST(ListBoxTest, AddsThatTrickleInStillShow) {
+    ShownList shown(80000);
+    ListBox& list = shown.list;
+    list.addItem(QStringLiteral("first trickled@c:\\"));
+    QElapsedTimer clock;
+    clock.start();
+    int added = 1;
+    while (clock.elapsed() < 3000 && list.shownCount() < 80001) {
+        QTest::qWait(5);
+        list.addItem(QStringLiteral("trickled %1@c:\\").arg(added++));
+    }
+    EXPECT_GE(list.shownCount(), 80001) << "after " << clock.elapsed() << " ms";
+}
