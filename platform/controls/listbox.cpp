@@ -354,23 +354,18 @@ SortedStrings ListBox::takeAll() {
 
 int ListBox::shownCount() const { return m_model->rowCount(); }
 
-// Rows below shownCount() are items already merged, whatever waits.
-QString ListBox::shownItem(int row) const {
-    return row >= 0 && row < shownCount() ? m_items.at(row) : QString();
-}
+QString ListBox::shownItem(int row) const { return isShownRow(row) ? m_items.at(row) : QString(); }
 
-bool ListBox::isShownSelected(int row) const {
-    return row >= 0 && row < shownCount() && m_items.isSelected(row);
-}
+bool ListBox::isShownSelected(int row) const { return isShownRow(row) && m_items.isSelected(row); }
 
 void ListBox::setShownSelected(int row, bool on) {
-    if (row < 0 || row >= shownCount()) return;
+    if (!isShownRow(row)) return;
     m_items.setSelected(row, on);
     changed();
 }
 
 void ListBox::setShownFocus(int row) {
-    if (row < 0 || row >= shownCount()) return;
+    if (!isShownRow(row)) return;
     m_focused = row;
     changed();
 }

@@ -54,7 +54,7 @@ public:
     // Rows the view shows now; it catches up with count() in batches.
     int shownCount() const;
     // The rows as the view shows them, for assistive tools: reading or changing one merges nothing that
-    // waits, so a row keeps the item it was read with until the view catches up.
+    // waits, so a screen reader's question costs no more during a search than after it.
     QString shownItem(int row) const;
     bool isShownSelected(int row) const;
     void setShownSelected(int row, bool on);
@@ -110,6 +110,8 @@ private:
     // Adds waiting in arrival order go into the sorted items, in sorted order; every reader calls this first.
     void settle() const;
     bool isSettled() const { return m_waitingAt.empty() && m_lotMerged == m_lot.size(); }
+    // A row the view shows that is still in the items (a removal shows at the next publish).
+    bool isShownRow(int row) const { return row >= 0 && row < shownCount() && row < m_items.count(); }
     // Sorts the adds not sorted yet into a run and merges runs of similar length; all: into one.
     void sortWaiting(bool all) const;
     // The waiting adds, sorted, become the lot that goes into the items a slice at a time.

@@ -192,9 +192,11 @@ void ListBoxRowAccessible::doAction(const QString& actionName) {
     if (actionName == QAccessibleActionInterface::toggleAction()) {
         m_list->setShownSelected(m_row, !m_list->isShownSelected(m_row));
     } else if (actionName == QAccessibleActionInterface::setFocusAction()) {
+        // Catching up may remove this row's interface (its item went), so nothing of this is read after it.
         // The focus follows its item as the rest merges, so the row is scrolled to where it went.
-        m_list->setShownFocus(m_row);
-        m_list->catchUp();
-        m_list->scrollTo(m_list->model()->index(m_list->focusedIndex(), 0));
+        ListBox* list = m_list;
+        list->setShownFocus(m_row);
+        list->catchUp();
+        if (list->focusedIndex() >= 0) list->scrollTo(list->model()->index(list->focusedIndex(), 0));
     }
 }

@@ -376,3 +376,22 @@ TEST(ListBoxTest, AddsThatTrickleInStillShow) {
     }
     EXPECT_GE(list.shownCount(), 80001) << "after " << clock.elapsed() << " ms";
 }
+
+// A row the view still shows after its item went (the removal shows at the next publish) takes no action
+// from a screen reader: the focus and selection stay on items that are there.
+TEST(ListBoxTest, ARowGoneFromTheItemsTakesNoActionThroughAccessibility) {
+    ShownList shown(10);
+    ListBox& list = shown.list;
+    const int focused = list.focusedIndex();
+    list.removeItem(9);
+    ASSERT_EQ(list.shownCount(), 10);
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(&list)->child(9);
+    ASSERT_NE(row, nullptr);
+    row->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    // Focusing catches the view up, which removes the row's interface: it is not used after.
+    row->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+    EXPECT_EQ(list.focusedIndex(), focused);
+    EXPECT_EQ(list.items().selectedCount(), 0);
+    list.addItem(QStringLiteral("zzz@c:\\"));
+    EXPECT_EQ(list.focusedIndex(), focused);
+}
