@@ -29,4 +29,21 @@ bool less(QStringView a, QStringView b) {
     return a.size() != b.size() ? a.size() < b.size() : a < b;
 }
 
+bool less(QByteArrayView a, QByteArrayView b) {
+    // Where both are ASCII, UTF-8 and UTF-16 order alike, and making two strings per comparison would cost
+    // more than the comparison: the read-ahead compares paths for every folder it hands over.
+    const auto isAscii = [](QByteArrayView name) {
+        return std::all_of(name.begin(), name.end(), [](char c) { return uchar(c) < 128; });
+    };
+    if (!isAscii(a) || !isAscii(b))
+        return less(QString::fromUtf8(a.data(), a.size()), QString::fromUtf8(b.data(), b.size()));
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char x = fold(a[i]), y = fold(b[i]);
+        if (x != y) return x < y;
+    }
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
 }  // namespace NameOrder

@@ -8,15 +8,14 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QStringEncoder>
 #include <QStyle>
 #include <algorithm>
 #include <climits>
-#include <cstring>
 
 #include "common/drivepath.h"
 #include "platform/controls/viewbatcher.h"
 #include "platform/files/drivemap.h"
+#include "platform/files/longpath.h"
 
 namespace {
 
@@ -178,12 +177,8 @@ bool DirBox::setPath(const QString& drivePath) {
 
 bool DirBox::enterChild(const QString& path, QStringView name) {
     // The Linux path in one piece, its last name read from it: a walk enters every folder of the tree.
-    const qsizetype nameAt = m_linux.size() + (m_linux.endsWith('/') ? 0 : 1);
-    QByteArray linux(nameAt + name.size() * 3, Qt::Uninitialized);
-    std::memcpy(linux.data(), m_linux.constData(), size_t(m_linux.size()));
-    linux[nameAt - 1] = '/';
-    linux.truncate(QStringEncoder(QStringEncoder::Utf8).appendToBuffer(linux.data() + nameAt, name) -
-                   linux.constData());
+    qsizetype nameAt = 0;
+    const QByteArray linux = LongPath::child(m_linux, name, &nameAt);
     const char* nameUtf8 = linux.constData() + nameAt;
     const int parentFd = m_levels.back().fd;
     int fd = -1;

@@ -99,8 +99,7 @@ bool ListBox::waitingLess(const Waiting& a, const Waiting& b) const {
     // Heads that differ order the texts as the items do: a text shorter than eight bytes is padded with
     // zeros, which puts it before the longer texts it begins.
     if (a.head != b.head) return a.head < b.head;
-    return SortedStrings::compare(QByteArrayView(m_waiting.data() + a.offset, a.length),
-                                  QByteArrayView(m_waiting.data() + b.offset, b.length)) < 0;
+    return SortedStrings::compare(waitingText(a), waitingText(b)) < 0;
 }
 
 void ListBox::sortWaiting(bool all) const {
@@ -127,18 +126,12 @@ void ListBox::sortWaiting(bool all) const {
 
 void ListBox::settle() const {
     if (isSettled()) return;
-    if (m_lotMerged == m_lot.size()) {
-        startLot();
-        finishLot();
-    } else if (m_waitingAt.empty()) {
-        finishLot();
-    } else {
+    if (m_lotMerged < m_lot.size() && !m_waitingAt.empty()) {
         // The lot's rest and the adds after it in one pass over the tree, the lot's first among equals.
         sortWaiting(true);
         std::vector<QByteArrayView> waiting;
         waiting.reserve(m_waitingAt.size());
-        for (const auto& at : m_waitingAt)
-            waiting.push_back(QByteArrayView(m_waiting.data() + at.offset, at.length));
+        for (const auto& at : m_waitingAt) waiting.push_back(waitingText(at));
         std::vector<QByteArrayView> all;
         all.reserve(m_lot.size() - m_lotMerged + waiting.size());
         std::merge(m_lot.begin() + qsizetype(m_lotMerged), m_lot.end(), waiting.begin(), waiting.end(),
@@ -150,6 +143,12 @@ void ListBox::settle() const {
         m_waitingRuns.clear();
         m_lot.clear();
         m_lotMerged = 0;
+    } else {
+        finishLot();
+        if (!m_waitingAt.empty()) {
+            startLot();
+            finishLot();
+        }
     }
     releaseBuffers();
 }

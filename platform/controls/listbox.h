@@ -73,7 +73,7 @@ public:
         qint64 longestPublishUs = 0;  // sorting in the waiting adds included
         qint64 rowsPainted = 0;
         qint64 selectionRows = 0;
-        qint64 merges = 0;  // lots of waiting adds merged into the items
+        qint64 merges = 0;  // lots, or slices of lots, of waiting adds merged into the items
         qint64 mergeUs = 0;
         qint64 longestMergeUs = 0;
     };
@@ -128,6 +128,7 @@ private:
         uint32_t length;
         uint64_t head;
     };
+    QByteArrayView waitingText(const Waiting& at) const { return {m_waiting.data() + at.offset, at.length}; }
     bool waitingLess(const Waiting& a, const Waiting& b) const;
     void changed();
     void publish(bool urgent);

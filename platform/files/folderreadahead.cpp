@@ -3,11 +3,10 @@
 #include <pthread.h>
 #include <unistd.h>
 
-#include <QStringEncoder>
 #include <chrono>
-#include <cstring>
 #include <vector>
 
+#include "platform/files/longpath.h"
 #include "platform/files/walkorder.h"
 
 namespace {
@@ -158,16 +157,10 @@ void FolderReadAhead::run() {
                                    const std::shared_ptr<OpenFolder>& open) {
         // Last first, so the first subfolder is the next taken, as the walk goes. Each path is made in one
         // piece: the read-ahead makes one for every folder of the tree.
-        const qsizetype nameAt = path.size() + (path.endsWith('/') ? 0 : 1);
-        QStringEncoder toUtf8(QStringEncoder::Utf8);
         for (qsizetype i = listing.folders.size() - 1; i >= 0; --i) {
             if (listing.folderIsLink[size_t(i)]) continue;  // the walk does not go into links
-            const QStringView name = listing.folders.at(i);
-            QByteArray child(nameAt + name.size() * 3, Qt::Uninitialized);
-            std::memcpy(child.data(), path.constData(), size_t(path.size()));
-            child[nameAt - 1] = '/';
-            const char* end = toUtf8.appendToBuffer(child.data() + nameAt, name);
-            child.truncate(end - child.constData());
+            qsizetype nameAt = 0;
+            QByteArray child = LongPath::child(path, listing.folders.at(i), &nameAt);
             stack.push_back({std::move(child), nameAt, open});
         }
     };

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QStringEncoder>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 
 namespace LongPath {
 
@@ -59,6 +61,17 @@ Location::Location(const QByteArray& path) : m_folder(AT_FDCWD), m_name(path) {
 
 Location::~Location() {
     if (m_folder >= 0) close(m_folder);
+}
+
+QByteArray child(const QByteArray& folder, QStringView name, qsizetype* nameAt) {
+    const qsizetype at = folder.size() + (folder.endsWith('/') ? 0 : 1);
+    QByteArray path(at + name.size() * 3, Qt::Uninitialized);
+    std::memcpy(path.data(), folder.constData(), size_t(folder.size()));
+    path[at - 1] = '/';
+    path.truncate(QStringEncoder(QStringEncoder::Utf8).appendToBuffer(path.data() + at, name) -
+                  path.constData());
+    *nameAt = at;
+    return path;
 }
 
 int open(const QByteArray& path, int flags, mode_t mode) {

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <QByteArray>
+#include <QStringView>
 
 // Files by Linux paths of any length. The kernel takes at most PATH_MAX bytes in one call, and folders nest
 // deeper than that; a longer path is reached a piece at a time, each piece opened relative to the folder
@@ -31,6 +32,10 @@ private:
     QByteArray m_name;
     int m_error = 0;
 };
+
+// A folder's path and a name in it, joined in one allocation (a walk makes one for every folder of the
+// tree); *nameAt is set to where the name starts. "/" and "a" give "/a".
+QByteArray child(const QByteArray& folder, QStringView name, qsizetype* nameAt);
 
 // open(2) and stat(2) for a path of any length; on failure -1 or false, with errno set.
 int open(const QByteArray& path, int flags, mode_t mode = 0);
