@@ -134,6 +134,8 @@ int main(int argc, char** argv) {
         const int stageBefore = stagePaints.paints, picBefore = picPaints.paints;
         const double ms = timeMs([&] {
             QTest::mouseClick(window.btnPlay, Qt::LeftButton);
+            // The picture is read on a thread; the step is over when it shows.
+            while (window.stepPending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             flushPaints(&window);
         });
         if (stagePaints.paints == stageBefore || picPaints.paints == picBefore) {

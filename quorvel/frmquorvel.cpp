@@ -154,6 +154,9 @@ void frmQuorvel::start() {
 
 void frmQuorvel::closeEvent(QCloseEvent* event) {
     event->accept();
+    // A step still reading its picture never shows, nor plays its sound over the farewell.
+    ++m_step;
+    pic->cancelPicture();
     Sound::play(QStringLiteral("C:\\goodbye.wav"), Sound::Async | Sound::NoDefault);
     // Ending at once would cut the farewell off before it is heard: the window goes now, the process once
     // the sound has played.

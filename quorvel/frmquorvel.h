@@ -43,6 +43,8 @@ public:
     // One step at the current positions; playlast steps both back first.
     void playit();
     void playlast();
+    // A step's picture is still being read; the step shows when it is.
+    bool stepPending() const;
 
     PictureBox* pictDest;
     PictureBox* pic;
@@ -81,6 +83,7 @@ private:
     void closeByKey();
     void stepForward();
     void keepPositionsInOrders();
+    void finishStep(const QString& picture, const QString& sound);
 
     // Both lists as read on a thread of their own while the window comes up: a long list is then read by
     // the time the stage is first painted. The first LoadLists takes them; a later load reads afresh.
@@ -94,4 +97,6 @@ private:
     std::future<ReadLists> m_readAhead;
     bool m_loadStarted = false;
     bool m_listsLoaded = false;
+    // Steps taken, and the last of them shown: only the latest step shows.
+    quint64 m_step = 0, m_stepShown = 0;
 };

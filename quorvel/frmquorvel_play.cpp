@@ -36,15 +36,29 @@ void frmQuorvel::playit() {
     const QString picture = a >= 0 ? Pictures.at(a) : QString();
     const QString sound = b >= 0 ? Sounds.at(b) : QString();
 
-    // A photo is shown whole: scaled down into the stage right of and above the buttons from where the
-    // picture box stands. One that cannot be read leaves the one before.
+    // The picture is read on a thread of its own and the step ends when it is there, so no picture holds the
+    // window; a step taken meanwhile takes its place, and the one before never shows. A photo is shown
+    // whole: scaled down into the stage right of and above the buttons from where the picture box stands.
+    const quint64 step = ++m_step;
+    const auto showStep = [this, step, picture, sound] {
+        if (step == m_step) finishStep(picture, sound);
+    };
     const QSize room(pictDest->width() - pic->x(), btnLast->y() - pic->y());
-    if (a >= 0) pic->loadPicture(picture, room);
+    if (a >= 0 && pic->requestPicture(picture, room, [showStep](bool) { showStep(); })) return;
+    showStep();
+}
+
+bool frmQuorvel::stepPending() const { return m_step != m_stepShown; }
+
+// The rest of a step, once its picture is shown or could not be (the one before then stays).
+void frmQuorvel::finishStep(const QString& picture, const QString& sound) {
+    m_stepShown = m_step;
     pictDest->refresh();
     pictDest->setBackColor(quint32(std::lround(double(m_chance.unit()) * 16777216.0)));
     App::yield();
     QUORVEL1::DrawTransparent(pictDest, pic->picture(), 0, 0, kWhite);
-    if (b >= 0) Sound::play(sound, LoopOn ? Sound::Async | Sound::Loop : Sound::Async | Sound::NoDefault);
+    if (!sound.isEmpty())
+        Sound::play(sound, LoopOn ? Sound::Async | Sound::Loop : Sound::Async | Sound::NoDefault);
     setWindowTitle(caption() + QString(10, u' ') + QStringLiteral("Sound is  ") + sound);
     pic->setToolTip(QStringLiteral("Picture is  ") + picture);
 }

@@ -1,120 +1,19 @@
 #include "platform/controls/picturebox.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QAccessible>
 #include <QBackingStore>
-#include <QFile>
-#include <QFileInfo>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
 
 #include "platform/controls/pictureboxaccessible.h"
-#include "platform/controls/pictureformat.h"
+#include "platform/controls/picturedecoder.h"
 #include "platform/controls/surfaceimage.h"
 #include "platform/files/drivemap.h"
-#include "platform/files/longpath.h"
 
 namespace {
 
 QColor fromBgr(quint32 bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
-
-// Room for the largest allowed picture decoded at 16 bits a channel (64-bit pixels) before it becomes 32-bit.
-constexpr int allocationLimitMiB = 1024;
-// For a reader that cannot tell the size before decoding: the largest allowed picture at 32 bits.
-constexpr int blindAllocationLimitMiB = 512;
-
-// The size a picture of `size` is shown at in a box of at most `fit` (both in the box's own pixels): its own,
-// or scaled down into fit keeping its proportions. An invalid fit bounds nothing.
-QSize shownSize(const QSize& size, const QSize& fit) {
-    if (!fit.isValid() || (size.width() <= fit.width() && size.height() <= fit.height())) return size;
-    return size.scaled(fit.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-}
-
-struct Decoded {
-    QImage screen;  // at the screen's own pixels
-    QSize shown;    // in the box's own pixels
-};
-
-Decoded readPicture(const QByteArray& linuxPath, const QSize& fit, qreal screenRatio) {
-    // Devices and FIFOs are not even opened (opening some has effects of its own); the check is made again on
-    // what was opened, non-blocking so that a FIFO put in the file's place does not wait for a writer. /proc
-    // and /sys files call themselves empty, and so does a file that holds no picture.
-    struct stat named {};
-    if (!LongPath::stat(linuxPath, &named) || !S_ISREG(named.st_mode)) return {};
-    const int fd = LongPath::open(linuxPath, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return {};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
-        ::close(fd);
-        return {};
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return {};
-    }
-
-    // By content: lists hold ".bmp" names for files of any format. The signature names the reader where it
-    // can; a file it does not name is put to every reader.
-    char head[PictureFormat::kHeadBytes];
-    const ssize_t headBytes = ::pread(fd, head, sizeof head, 0);
-    const QByteArray format = PictureFormat::readerFor(QByteArrayView(head, headBytes > 0 ? headBytes : 0));
-    QImageReader reader(&file, format);
-    reader.setDecideFormatFromContent(format.isEmpty());
-    // Named, it is the one reader asked: Qt would otherwise open other plugins to ask them about the format.
-    reader.setAutoDetectImageFormat(format.isEmpty());
-    reader.setAutoTransform(true);  // photos stand the way the camera held them
-    // A small file can declare an enormous picture; its header says so before any pixel is decoded.
-    const QSize declared = reader.size();
-    Decoded result;
-    // The shown picture's size in the screen's own pixels, from a source of the given size: never scaled up.
-    const auto onScreen = [&](const QSize& source) {
-        return result.shown == source ? source
-                                      : (QSizeF(result.shown) * screenRatio).toSize().boundedTo(source);
-    };
-    if (declared.isValid()) {
-        if (declared.isEmpty() ||
-            qint64(declared.width()) * declared.height() > PictureBox::maxPicturePixels) {
-            return {};
-        }
-        reader.setAllocationLimit(allocationLimitMiB);
-        // A photo bigger than the box is decoded at the size it is shown at, where the reader can (JPEG
-        // scales as it decodes): a camera's picture then costs a fraction of its full size, every step.
-        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
-        const QSize upright = turned ? declared.transposed() : declared;
-        result.shown = shownSize(upright, fit);
-        if (result.shown != upright) {
-            const QSize screen = onScreen(upright);
-            reader.setScaledSize(turned ? screen.transposed() : screen);
-        }
-    } else {
-        reader.setAllocationLimit(blindAllocationLimitMiB);
-    }
-    QImage image = reader.read();
-    if (image.isNull()) return {};
-    // One 32-bit form, so that drawing it needs no conversion on every step.
-    switch (image.format()) {
-        case QImage::Format_RGB32:
-        case QImage::Format_ARGB32_Premultiplied:
-            break;
-        default:
-            image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                    : QImage::Format_RGB32);
-            break;
-    }
-    image.setDevicePixelRatio(1.0);
-    if (!declared.isValid()) result.shown = shownSize(image.size(), fit);
-    // What the reader could not scale is scaled here, smoothly; never up.
-    const QSize screen = onScreen(image.size());
-    if (image.size() != screen) image = image.scaled(screen, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    result.screen = std::move(image);
-    return result;
-}
 
 }  // namespace
 
@@ -126,8 +25,30 @@ PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
 
 bool PictureBox::loadPicture(const QString& drivePath, const QSize& fitInto) {
     const auto path = DriveMap::toLinux(drivePath);
-    if (!path) return false;
-    Decoded decoded = readPicture(*path, fitInto, devicePixelRatioF());
+    return path && showDecoded(PictureDecode::read(*path, fitInto, devicePixelRatioF()));
+}
+
+bool PictureBox::requestPicture(const QString& drivePath, const QSize& fitInto,
+                                std::function<void(bool shown)> done) {
+    const auto path = DriveMap::toLinux(drivePath);
+    if (!path || !PictureDecode::isRegularFile(*path)) {
+        cancelPicture();
+        return false;
+    }
+    if (!m_decoder) m_decoder = new PictureDecoder(this);
+    m_decoder->request(*path, fitInto, devicePixelRatioF(),
+                       [this, done = std::move(done)](PictureDecode::Decoded decoded) {
+                           const bool shown = showDecoded(std::move(decoded));
+                           if (done) done(shown);
+                       });
+    return true;
+}
+
+void PictureBox::cancelPicture() {
+    if (m_decoder) m_decoder->cancel();
+}
+
+bool PictureBox::showDecoded(PictureDecode::Decoded decoded) {
     if (decoded.screen.isNull()) return false;
     if (decoded.screen.size() == decoded.shown) {
         m_picture = std::move(decoded.screen);

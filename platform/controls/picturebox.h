@@ -3,6 +3,11 @@
 #include <QImage>
 #include <QRegion>
 #include <QWidget>
+#include <functional>
+
+#include "platform/controls/picturedecode.h"
+
+class PictureDecoder;
 
 // A box that shows a picture loaded from a file at its top-left corner, over a background colour, and a
 // drawing surface on top of both. Child controls lie above the drawing. What is drawn stays through repaints
@@ -12,10 +17,6 @@
 class PictureBox : public QWidget {
     Q_OBJECT
 public:
-    // Pictures of more pixels are refused before decoding: 128 megapixels (16384 x 8192) holds the largest
-    // camera photos and stays under 512 MiB as 32-bit pixels.
-    static constexpr qint64 maxPicturePixels = qint64(128) << 20;
-
     explicit PictureBox(QWidget* parent = nullptr);
 
     // Loads a picture file by drive path through Qt's image readers (BMP, PNG, JPEG, GIF, and WebP and TIFF
@@ -24,6 +25,11 @@ public:
     // proportions. False, and the old picture stays, when the path names no regular file or it cannot be
     // decoded or is too big to hold.
     bool loadPicture(const QString& drivePath, const QSize& fitInto = QSize());
+    // The same, decoded on a thread of its own so the window goes on meanwhile: false at once when the path
+    // names no regular file; otherwise done(shown) comes later from the event loop, unless another request
+    // or cancelPicture() comes first.
+    bool requestPicture(const QString& drivePath, const QSize& fitInto, std::function<void(bool shown)> done);
+    void cancelPicture();
     // The picture as shown, one pixel per pixel of the box, in a 32-bit format (RGB32 or, with transparency,
     // ARGB32_Premultiplied).
     const QImage& picture() const { return m_picture; }
@@ -67,9 +73,11 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    bool showDecoded(PictureDecode::Decoded decoded);
     void paintBase(QPainter& painter) const;
     void clearDrawing();
 
+    PictureDecoder* m_decoder = nullptr;  // made with the first request
     QImage m_picture;
     // The scaled-down picture at the screen's own pixels, when the desktop is scaled; what is painted.
     QImage m_screenPicture;

@@ -110,15 +110,34 @@ qint64 readPieces(const QString& drivePath, int fd, QByteArray& buffer, qint64 l
     return total;
 }
 
+QByteArray folderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : path.left(std::max<qsizetype>(slash, 1));
+}
+
+// The kernel's rule for sticky folders anyone may write to (fs.protected_symlinks), which never applies to a
+// link followed by hand: there a link is followed only when it belongs to the user or to the folder's owner.
+// Another user's link in a shared folder would otherwise aim the save at any file of the user's.
+bool mayFollow(const QByteArray& link) {
+    struct stat folder {};
+    if (!LongPath::stat(folderOf(link), &folder)) return false;
+    if (!(folder.st_mode & S_ISVTX) || !(folder.st_mode & S_IWOTH)) return true;
+    const LongPath::Location at(link);
+    struct stat own {};
+    if (!at.isValid() || fstatat(at.folder(), at.name(), &own, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    return own.st_uid == geteuid() || own.st_uid == folder.st_uid;
+}
+
 // Like QSaveFile: a link is followed, and the file it names is the one replaced; a link to nothing, a loop
 // of links or one that cannot be read is replaced itself. Only the last name needs following: the folders
 // on the way are the same ones whatever path reaches them. realpath does more, and fails past PATH_MAX.
-QByteArray followLinks(const QByteArray& path) {
+QByteArray followLinks(const QString& drivePath, const QByteArray& path) {
     QByteArray current = path;
     for (int hops = 0; hops < 40; ++hops) {
         const QByteArray text = LongPath::readLink(current);
         // EINVAL: there, and not a link.
         if (text.isNull()) return errno == EINVAL ? current : path;
+        if (!mayFollow(current)) fail(drivePath, EACCES, Doing::Writing);
         if (text.startsWith('/')) {
             current = text;
         } else {
@@ -184,15 +203,14 @@ QStringList read(const QString& drivePath) {
 }
 
 void write(const QString& drivePath, const QByteArray& encoded) {
-    const QByteArray target = followLinks(linuxPath(drivePath));
+    const QByteArray target = followLinks(drivePath, linuxPath(drivePath));
     struct stat existing {};
     const bool exists = LongPath::stat(target, &existing);
     // Replacing a device or a FIFO with a regular file is never what a save means.
     if (exists && !S_ISREG(existing.st_mode)) failNotAFile(drivePath);
 
     // The temporary file sits beside the target, so the rename that replaces it stays on one file system.
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(std::max<qsizetype>(slash, 1));
+    const QByteArray folder = folderOf(target);
     QByteArray temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
@@ -208,7 +226,12 @@ void write(const QString& drivePath, const QByteArray& encoded) {
         LongPath::unlink(temporary);
         fail(drivePath, error, Doing::Writing);
     };
+    // The replaced file stays its owner's and its group's where we may set them (root may; others keep at
+    // least the group when they belong to it): a list saved by root over a user's file stays that user's.
+    if (exists && fchown(file.get(), existing.st_uid, existing.st_gid) != 0)
+        (void)!fchown(file.get(), uid_t(-1), existing.st_gid);
     // A list its owner could not read back would fail at every load after: the owner keeps both rights.
+    // After the owner, as changing the owner clears the set-id bits.
     if (exists && fchmod(file.get(), (existing.st_mode & 07777) | S_IRUSR | S_IWUSR) != 0) abandon(errno);
     const char* p = encoded.constData();
     qint64 left = encoded.size();

@@ -14,7 +14,12 @@
 class MixerThread {
 public:
     // Runs job on the thread; false when it did not end within limitMs, or an earlier job still holds it.
+    // For questions, which are worth nothing later.
     bool run(std::function<void()> job, qint64 limitMs);
+    // Runs job as soon as the thread is free, in place of any job still waiting for it (the latest request
+    // is the one that counts), and waits for it at most limitMs; false when it had not ended by then. For
+    // requests that must not be lost while the device is slow to open: a play, a stop.
+    bool runWhenFree(std::function<void()> job, qint64 limitMs);
 
     // The process's one mixer thread. Never destroyed: its thread may outlive every static object. A forked
     // child has no copy of the thread, so it makes one of its own.
@@ -22,20 +27,29 @@ public:
 
 private:
     void loop();
+    void startOnce();
+    bool waitFor(std::unique_lock<std::mutex>& lock, quint64 ticket, qint64 limitMs);
 
     std::mutex m_mutex;
     std::condition_variable m_wake, m_done;
     std::function<void()> m_job;
     bool m_started = false;
     bool m_running = false;
-    quint64 m_issued = 0, m_finished = 0;
+    // Tickets in the order jobs were given; a job replaced before it ran counts as ended with the next.
+    quint64 m_issued = 0, m_jobTicket = 0, m_finished = 0;
 };
 
-// Runs a question on the mixer's thread; fallback when it cannot be answered within limitMs.
+enum class MixerWhenBusy { Refuse, Queue };
+
+// Runs a question on the mixer's thread; fallback when it cannot be answered within limitMs. Queued, it
+// still runs once the thread is free (unless a later queued one takes its place), answered or not.
 template <typename T, typename F>
-T askMixer(F question, T fallback, qint64 limitMs) {
+T askMixer(F question, T fallback, qint64 limitMs, MixerWhenBusy busy = MixerWhenBusy::Refuse) {
     // Shared: a question that overruns writes its answer after the caller has gone.
     auto answer = std::make_shared<T>(fallback);
-    if (!MixerThread::instance().run([answer, question] { *answer = question(); }, limitMs)) return fallback;
-    return *answer;
+    auto job = [answer, question] { *answer = question(); };
+    MixerThread& thread = MixerThread::instance();
+    const bool ended =
+        busy == MixerWhenBusy::Queue ? thread.runWhenFree(job, limitMs) : thread.run(job, limitMs);
+    return ended ? *answer : fallback;
 }

@@ -52,17 +52,26 @@ Mix_MusicType musicTypeOf(SoundFormat::Kind kind) {
     return MUS_NONE;
 }
 
-// Limits for the window's thread. Opening the device can take seconds (a sound server starting); loading a
-// file reads a little of it; a halt or a question only takes the audio lock.
+// Limits for the window's thread. Opening the device can take seconds (a sound server starting, an output
+// that does not answer); loading a file reads a little of it; a halt or a question only takes the audio lock.
+// A synchronous play holds the window anyway; it may wait for the open. Anything else waits no longer than
+// a key's answer may take: an asynchronous play or a halt that overruns still happens, once the mixer is
+// free (the latest one), and a question that overruns is answered as if there were no device.
 constexpr qint64 kOpenLimitMs = 3000;
 constexpr qint64 kStartLimitMs = 1000;
-constexpr qint64 kQuickLimitMs = 500;
+constexpr qint64 kQuickLimitMs = 100;
 // How often a synchronous play asks whether its sound still plays.
 constexpr int kPollMs = 5;
 
 template <typename T, typename F>
 T ask(F question, T fallback, qint64 limitMs = kQuickLimitMs) {
     return askMixer(question, fallback, limitMs);
+}
+
+// For requests that must happen even when the mixer answers late.
+template <typename T, typename F>
+T request(F job, T fallback, qint64 limitMs = kQuickLimitMs) {
+    return askMixer(job, fallback, limitMs, MixerWhenBusy::Queue);
 }
 
 // The desktop's own "bell", when the sound theme is installed; the made tone stands in for it otherwise.
@@ -216,26 +225,26 @@ namespace SoundBackend {
 
 bool play(const QByteArray& linuxPath, int flags) {
     const QByteArray themeSound = defaultSoundPath();
-    const Started started = ask(
-        [=] {
-            Started s;
-            // Nothing to stop and nothing to play (a farewell file that is not there): the device, which
-            // takes a sound server a while to open, stays closed.
-            if (state.device == Backend::Device::Untried && (flags & Sound::NoDefault) &&
-                !SoundFile(linuxPath).isOpen()) {
-                return s;
-            }
-            const bool open = state.ensureOpen();
-            deviceTried = true;
-            if (!open) return s;
-            state.halt();
-            s.waitMs = state.startFile(linuxPath, flags);
-            s.file = s.waitMs >= 0;
-            if (!s.file && !(flags & Sound::NoDefault)) s.waitMs = state.playDefault(themeSound);
+    const bool async = flags & Sound::Async;
+    const auto start = [=] {
+        Started s;
+        // Nothing to stop and nothing to play (a farewell file that is not there): the device, which
+        // takes a sound server a while to open, stays closed.
+        if (state.device == Backend::Device::Untried && (flags & Sound::NoDefault) &&
+            !SoundFile(linuxPath).isOpen()) {
             return s;
-        },
-        Started{}, startLimitMs());
-    if (!(flags & Sound::Async) && started.waitMs >= 0) {
+        }
+        const bool open = state.ensureOpen();
+        deviceTried = true;
+        if (!open) return s;
+        state.halt();
+        s.waitMs = state.startFile(linuxPath, flags);
+        s.file = s.waitMs >= 0;
+        if (!s.file && !(flags & Sound::NoDefault)) s.waitMs = state.playDefault(themeSound);
+        return s;
+    };
+    const Started started = async ? request(start, Started{}) : ask(start, Started{}, startLimitMs());
+    if (!async && started.waitMs >= 0) {
         // Synchronous: back when the sound has ended, or when it has had all the time it can take.
         const Uint64 deadline = sdl().SDL_GetTicks64() + Uint64(started.waitMs);
         while (sdl().SDL_GetTicks64() < deadline && ask([] { return state.playing(); }, false))
@@ -252,11 +261,12 @@ bool isPlaying() {
 }
 
 void stop() {
-    ask([] { return (state.halt(), true); }, false);
+    request([] { return (state.halt(), true); }, false);
 }
 
+// Only on the way out, where the caller bounds its own wait: a close after a slow play still closes.
 void shutdown() {
-    ask([] { return (state.close(), deviceTried = false, true); }, false);
+    request([] { return (state.close(), deviceTried = false, true); }, false, kOpenLimitMs);
 }
 
 bool hasDevice() {

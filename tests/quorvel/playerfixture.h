@@ -51,6 +51,8 @@ public:
         return window;
     }
     static void waitForLists(frmQuorvel& window) { QTRY_VERIFY_WITH_TIMEOUT(window.listsLoaded(), 5000); }
+    // A step's picture is read on a thread; the step shows once it is there.
+    static void waitForStep(frmQuorvel& window) { QTRY_VERIFY_WITH_TIMEOUT(!window.stepPending(), 5000); }
 
     SandBox m_box;
     QStringList messages;

@@ -36,6 +36,7 @@ TEST_F(PlayerKeyboardTest, AScreenReaderSeesAFrameAStageAndTheNamedPicture) {
     QAccessibleInterface* image = accessibleOf(w->pic);
     EXPECT_EQ(image->role(), QAccessible::Graphic);
     w->btnPlay->click();
+    waitForStep(*w);
     EXPECT_EQ(image->text(QAccessible::Name), "Picture is  c:\\\\red.bmp");
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QTest>
@@ -143,6 +144,7 @@ TEST_F(PlaybackTest, DrawsThePictureKeyedOntoAFreshColour) {
     QSet<quint32> colours;
     for (int i = 0; i < 4; ++i) {
         w->btnPlay->click();
+        waitForStep(*w);
         const quint32 stage = w->pictDest->backColor();
         EXPECT_LE(stage, 0xFFFFFFu);
         colours << stage;
@@ -164,6 +166,7 @@ TEST_F(PlaybackTest, APhotoIsShownWholeAboveTheButtons) {
     writeLists("photo.png@c:\\\r\n", "");
     auto w = startPlayer();
     w->btnPlay->click();
+    waitForStep(*w);
     const QSize shown = w->pic->size();
     EXPECT_LE(w->pic->x() + shown.width(), w->pictDest->width());
     EXPECT_LE(w->pic->y() + shown.height(), w->btnLast->y());
@@ -171,4 +174,33 @@ TEST_F(PlaybackTest, APhotoIsShownWholeAboveTheButtons) {
     EXPECT_EQ(shown.width(), w->pictDest->width() - w->pic->x());
     EXPECT_NEAR(double(shown.width()) / shown.height(), 3.0, 0.02);
     EXPECT_EQ(w->pictDest->image().pixelColor(0, 0), QColor(Qt::red));
+}
+
+// A picture that takes long to read (here: refused only once a picture's worth of bytes has been read) holds
+// neither the window nor the steps: a step taken meanwhile takes its place, and closing drops it, so its
+// sound never plays.
+TEST_F(PlaybackTest, ALaterStepOrTheCloseTakesThePlaceOfAStepStillReading) {
+    writeFile(m_box.file("zeros.jpg"), "\xFF\xD8\xFF\xE0");
+    ASSERT_EQ(truncate(QFile::encodeName(m_box.file("zeros.jpg")).constData(), qint64(8) << 30), 0);
+    ASSERT_NO_FATAL_FAILURE(writePicture("red.bmp", {16, 16}, "BMP"));
+    writeLists("zeros.jpg@c:\\\r\nred.bmp@c:\\\r\n", "s0.wav@c:\\\r\ns1.wav@c:\\\r\n");
+    auto w = startPlayer();
+    w->PictureOrder = {0, 1, 0};
+    w->SoundOrder = {0, 1, 0};
+
+    w->btnPlay->click();
+    EXPECT_TRUE(w->stepPending());
+    w->btnPlay->click();
+    waitForStep(*w);
+    EXPECT_EQ(plays, QStringList{"c:\\\\s1.wav 3"});
+    EXPECT_EQ(w->pic->toolTip(), "Picture is  c:\\\\red.bmp");
+    EXPECT_EQ(w->pic->picture().pixelColor(0, 0), QColor(Qt::red));
+
+    w->btnPlay->click();
+    EXPECT_TRUE(w->stepPending());
+    w->close();
+    EXPECT_FALSE(w->isVisible());
+    QTest::qWait(200);
+    EXPECT_EQ(plays, (QStringList{"c:\\\\s1.wav 3", "C:\\goodbye.wav 3"}));
+    EXPECT_EQ(ends, 1);
 }

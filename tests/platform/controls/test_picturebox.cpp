@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QDataStream>
@@ -66,6 +67,13 @@ QByteArray bmpHeader(qint32 width, qint32 height) {
         << quint16(24) << quint32(0) << quint32(0) << qint32(2835) << qint32(2835) << quint32(0)
         << quint32(0);
     return bmp;
+}
+
+// A file of `size` bytes that starts with head and holds nothing else (sparse, so it costs no disk): what a
+// reader that reads to the end would take minutes over.
+void writeHugeFile(const QString& path, const QByteArray& head, qint64 size) {
+    writeFile(path, head);
+    ASSERT_EQ(truncate(QFile::encodeName(path).constData(), size), 0);
 }
 
 QImage solid(QImage::Format format, QColor colour) {
@@ -184,6 +192,12 @@ TEST(PictureBox, RefusesWhatIsNoPictureOrTooBigAndKeepsTheOld) {
     ASSERT_LT(big.size(), 100'000);
     writeFile(box.file("over-limit.png"), big);
     ASSERT_EQ(mkfifo(QFile::encodeName(box.file("pipe.bmp")).constData(), 0600), 0);
+    // Readers that would read these to their end are stopped by the bytes a picture may cost.
+    constexpr qint64 huge = qint64(8) << 30;
+    ASSERT_NO_FATAL_FAILURE(writeHugeFile(box.file("zeros.jpg"), "\xFF\xD8\xFF\xE0", huge));
+    ASSERT_NO_FATAL_FAILURE(
+        writeHugeFile(box.file("zeros.gif"), QByteArray("GIF89a\x40\x00\x40\x00", 10), huge));
+    ASSERT_NO_FATAL_FAILURE(writeHugeFile(box.file("zeros.tif"), QByteArray("II*\0", 4), huge));
 
     PictureBox pic;
     pic.setAutoSize(true);
@@ -192,7 +206,7 @@ TEST(PictureBox, RefusesWhatIsNoPictureOrTooBigAndKeepsTheOld) {
     for (const char* bad :
          {"c:\\broken.bmp", "c:\\empty.bmp", "c:\\cut-header.bmp", "c:\\bomb.bmp", "c:\\bomb.png",
           "c:\\over-limit.png", "c:\\pipe.bmp", "c:\\folder.bmp", "c:\\missing.bmp", "z:\\proc\\self\\status",
-          "z:\\dev\\zero", "q:\\x.bmp", "not a path"}) {
+          "z:\\dev\\zero", "q:\\x.bmp", "not a path", "c:\\zeros.jpg", "c:\\zeros.gif", "c:\\zeros.tif"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(pic.loadPicture(bad));
         EXPECT_EQ(pic.picture().size(), QSize(16, 16));
@@ -229,6 +243,38 @@ TEST(PictureBox, SurfaceHoldsBackgroundAndPictureInPixels) {
     pic.setAutoSize(true);
     EXPECT_EQ(pic.size(), QSize(16, 16));
     EXPECT_EQ(pic.surface().size(), QSize(16, 16));
+}
+
+// A picture asked for is decoded off the window's thread; only the latest request shows, and a refused or
+// cancelled one leaves the picture as it was.
+TEST(PictureBox, RequestedPicturesAreDecodedAsideAndOnlyTheLatestShows) {
+    SandBox box;
+    EnvGuard drive("DRIVE_C", QFile::encodeName(box.path()));
+    ASSERT_TRUE(solid(QImage::Format_RGB32, Qt::red).save(box.file("red.bmp"), "BMP"));
+    ASSERT_TRUE(solid(QImage::Format_RGB32, Qt::blue).save(box.file("blue.png"), "PNG"));
+    ASSERT_NO_FATAL_FAILURE(writeHugeFile(box.file("zeros.jpg"), "\xFF\xD8\xFF\xE0", qint64(8) << 30));
+    PictureBox pic;
+    pic.setAutoSize(true);
+    QStringList done;
+    const auto note = [&](const char* name) {
+        return [&done, name](bool shown) { done << QStringLiteral("%1 %2").arg(name).arg(shown); };
+    };
+
+    ASSERT_TRUE(pic.requestPicture("c:\\zeros.jpg", {}, note("zeros")));
+    ASSERT_TRUE(pic.requestPicture("c:\\red.bmp", {}, note("red")));
+    EXPECT_TRUE(done.isEmpty());  // never answered before the event loop runs
+    QTRY_COMPARE_WITH_TIMEOUT(done, QStringList{"red 1"}, 5000);
+    EXPECT_EQ(pic.picture().pixel(0, 0), red);
+    EXPECT_EQ(pic.size(), QSize(16, 16));
+
+    EXPECT_FALSE(pic.requestPicture("c:\\missing.bmp", {}, note("missing")));
+    ASSERT_TRUE(pic.requestPicture("c:\\blue.png", {}, note("blue")));
+    pic.cancelPicture();
+    ASSERT_TRUE(pic.requestPicture("c:\\zeros.jpg", {}, note("zeros")));
+    QTRY_COMPARE_WITH_TIMEOUT(done, (QStringList{"red 1", "zeros 0"}), 5000);
+    QTest::qWait(100);
+    EXPECT_EQ(done.size(), 2);
+    EXPECT_EQ(pic.picture().pixel(0, 0), red);
 }
 
 // Drawing shows at the next paint; without persistent drawing a later repaint puts the background back over
@@ -422,6 +468,12 @@ TEST(PictureBox, LoadsByDrivePathAndSizesItself) {
     ASSERT_TRUE(image.save(box.file("png-with-bmp-extension.bmp"), "PNG"));
     writeFile(box.file("broken.bmp"), "not a picture");
     ASSERT_EQ(mkfifo(QFile::encodeName(box.file("pipe.bmp")).constData(), 0600), 0);
+    // Readers that would read these to their end are stopped by the bytes a picture may cost.
+    constexpr qint64 huge = qint64(8) << 30;
+    ASSERT_NO_FATAL_FAILURE(writeHugeFile(box.file("zeros.jpg"), "\xFF\xD8\xFF\xE0", huge));
+    ASSERT_NO_FATAL_FAILURE(
+        writeHugeFile(box.file("zeros.gif"), QByteArray("GIF89a\x40\x00\x40\x00", 10), huge));
+    ASSERT_NO_FATAL_FAILURE(writeHugeFile(box.file("zeros.tif"), QByteArray("II*\0", 4), huge));
 
     PictureBox pic;
     pic.setAutoSize(true);

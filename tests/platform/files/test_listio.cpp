@@ -186,6 +186,70 @@ TEST_F(ListIOTest, WritesReplaceTheFileWholeKeepingItsModeAndLinks) {
         (QStringList{"fifo.txt", "link.txt", "target.txt"}));
 }
 
+// In a shared folder (sticky, anyone may write, as /tmp) a link is followed only when it is the user's or the
+// folder owner's, as the kernel does for links it follows itself: another user's link there would otherwise
+// make a save overwrite any file of the user's. Nothing is written when the link is refused.
+TEST_F(ListIOTest, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give files to other users";
+    const QByteArray shared = QFile::encodeName(m_box.file("shared"));
+    ASSERT_TRUE(QDir().mkpath(m_box.file("shared")));
+    ASSERT_EQ(chown(shared.constData(), 23456, 23456), 0);
+    const QByteArray link = shared + "/sounds.txt";
+    const struct {
+        mode_t folderMode;
+        uid_t linkOwner;
+        bool followed;
+    } cases[] = {
+        {01777, 12345, false},  // a stranger's link in a shared folder
+        {01777, 23456, true},   // the folder owner's
+        {01777, 0, true},       // the user's own
+        {0777, 12345, true},    // not sticky: the kernel would follow it too
+        {01775, 12345, true},   // sticky, but only its group may write there
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.folderMode << std::dec << " owner " << c.linkOwner);
+        writeFile(m_box.file("profile"), "secret");
+        ASSERT_EQ(chmod(shared.constData(), c.folderMode), 0);
+        unlink(link.constData());
+        ASSERT_EQ(symlink(QFile::encodeName(m_box.file("profile")).constData(), link.constData()), 0);
+        ASSERT_EQ(lchown(link.constData(), c.linkOwner, c.linkOwner), 0);
+        QString description;
+        const int number = failureNumber(
+            [] { ListIO::write("c:\\shared\\sounds.txt", QStringList{"a@c:\\"}); }, &description);
+        if (c.followed) {
+            EXPECT_EQ(number, 0) << description.toStdString();
+            EXPECT_EQ(readFile(m_box.file("profile")), "a@c:\\\r\n");
+        } else {
+            EXPECT_EQ(number, Failure::PathFileAccessError);
+            EXPECT_TRUE(description.contains("Permission denied")) << description.toStdString();
+            EXPECT_EQ(readFile(m_box.file("profile")), "secret");
+        }
+        EXPECT_TRUE(QFileInfo(m_box.file("shared/sounds.txt")).isSymLink());
+        EXPECT_EQ(QDir(m_box.file("shared"))
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{"sounds.txt"});
+    }
+}
+
+// A list saved by root over a user's file stays that user's, with its group and mode: its owner can still
+// read it.
+TEST_F(ListIOTest, AReplacedFileKeepsItsOwnerAndGroup) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give files to other users";
+    ASSERT_TRUE(QDir().mkpath(m_box.file("home")));
+    const QByteArray list = QFile::encodeName(m_box.file("home/list.txt"));
+    writeFile(m_box.file("home/list.txt"), "old");
+    ASSERT_EQ(chown(list.constData(), 12345, 54321), 0);
+    ASSERT_EQ(chmod(list.constData(), 0600), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(m_box.file("home")).constData(), 0700), 0);
+    ListIO::write("c:\\home\\list.txt", QStringList{"a@c:\\"});
+    struct stat st {};
+    ASSERT_EQ(stat(list.constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, 12345u);
+    EXPECT_EQ(st.st_gid, 54321u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(readFile(m_box.file("home/list.txt")), "a@c:\\\r\n");
+}
+
 // A failed save names the system's reason and leaves the old file and no temporary file behind. Each case
 // runs in a child: one lowers its file size limit, the other mounts a small tmpfs in a mount namespace of
 // its own, which needs no privileges where user namespaces are allowed.

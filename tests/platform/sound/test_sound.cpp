@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QThread>
 #include <QtEndian>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -297,6 +298,36 @@ TEST_F(SoundTest, AMixerThatNoLongerAnswersHoldsNoCallLong) {
             SoundBackend::play(ding, Sound::Sync);
             SoundBackend::shutdown();
             return clock.elapsed() < 8000 ? 0 : 3;
+        },
+        20);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+// An output that does not answer (the disk driver writing to a FIFO nobody reads: its open never returns)
+// holds no play, stop or close beyond what a key's answer may take; the programs go on silent.
+TEST_F(SoundTest, AnOutputThatDoesNotAnswerHoldsNoCall) {
+    const QByteArray ding = file("ding.wav", makeWav(100));
+    const QByteArray fifo = path("output.fifo");
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+    const int status = statusOfChild(
+        [&] {
+            const EnvGuard output("SDL_DISKAUDIOFILE", fifo);
+            SoundBackend::shutdown();
+            qint64 longest = 0;
+            const auto timed = [&](const std::function<void()>& call) {
+                QElapsedTimer clock;
+                clock.start();
+                call();
+                longest = std::max(longest, clock.elapsed());
+            };
+            for (int step = 0; step < 5; ++step) {
+                timed([&] { SoundBackend::play(ding, Sound::Async | Sound::NoDefault); });
+                timed([&] { SoundBackend::play(ding, Sound::Async | Sound::Loop); });
+                timed([] { SoundBackend::isPlaying(); });
+                timed([] { SoundBackend::stop(); });
+            }
+            // 100 ms is the bound; the margin is for a loaded machine, not for a wait of a second or three.
+            return longest < 400 ? 0 : 3;
         },
         20);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;

@@ -1,0 +1,169 @@
+#include "platform/controls/picturedecode.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QIODevice>
+#include <QImageReader>
+#include <QtEndian>
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/controls/pictureformat.h"
+#include "platform/files/longpath.h"
+
+namespace PictureDecode {
+
+namespace {
+
+// Room for the largest allowed picture decoded at 16 bits a channel (64-bit pixels) before it becomes 32-bit.
+constexpr int allocationLimitMiB = 1024;
+// For a reader that cannot tell the size before decoding: the largest allowed picture at 32 bits.
+constexpr int blindAllocationLimitMiB = 512;
+
+// An open picture file that gives at most a budget of bytes, and none once told to stop: a reader that would
+// read a huge file to its end (a JPEG reader looking for its next marker through gigabytes of zeros) gets an
+// error instead, and so does one whose picture is no longer wanted. Seeking costs nothing from the budget.
+class BoundedFile : public QIODevice {
+public:
+    BoundedFile(int fd, qint64 size, const std::atomic<bool>* stop) : m_fd(fd), m_size(size), m_stop(stop) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    ~BoundedFile() override { ::close(m_fd); }
+    BoundedFile(const BoundedFile&) = delete;
+    BoundedFile& operator=(const BoundedFile&) = delete;
+
+    // The bytes it may give in all, counting those given already.
+    void setBudget(qint64 bytes) { m_budget = bytes; }
+    // A read was refused for the budget: what the reader made of the bytes before is no whole picture.
+    bool overBudget() const { return m_overBudget; }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_size; }
+    bool seek(qint64 pos) override {
+        if (!QIODevice::seek(pos)) return false;
+        m_offset = pos;
+        return true;
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        if (m_stop && m_stop->load(std::memory_order_relaxed)) return -1;
+        const qint64 allowed = std::min(maxSize, m_budget - m_given);
+        if (allowed <= 0) {
+            m_overBudget = maxSize > 0;
+            return m_overBudget ? -1 : 0;
+        }
+        ssize_t n;
+        do {
+            n = ::pread(m_fd, data, size_t(allowed), m_offset);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0) return -1;
+        m_offset += n;
+        m_given += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    int m_fd;
+    qint64 m_size;
+    const std::atomic<bool>* m_stop;
+    qint64 m_offset = 0;
+    qint64 m_given = 0;
+    qint64 m_budget = kHeaderBytes;
+    bool m_overBudget = false;
+};
+
+// The size a picture of `size` is shown at in a box of at most `fit` (both in the box's own pixels): its own,
+// or scaled down into fit keeping its proportions. An invalid fit bounds nothing.
+QSize shownSize(const QSize& size, const QSize& fit) {
+    if (!fit.isValid() || (size.width() <= fit.width() && size.height() <= fit.height())) return size;
+    return size.scaled(fit.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+}  // namespace
+
+bool isRegularFile(const QByteArray& linuxPath) {
+    struct stat named {};
+    return LongPath::stat(linuxPath, &named) && S_ISREG(named.st_mode);
+}
+
+Decoded read(const QByteArray& linuxPath, const QSize& fit, qreal screenRatio,
+             const std::atomic<bool>* stop) {
+    // Devices and FIFOs are not even opened (opening some has effects of its own); the check is made again on
+    // what was opened, non-blocking so that a FIFO put in the file's place does not wait for a writer. /proc
+    // and /sys files call themselves empty, and so does a file that holds no picture.
+    if (!isRegularFile(linuxPath)) return {};
+    const int fd = LongPath::open(linuxPath, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
+        ::close(fd);
+        return {};
+    }
+    BoundedFile file(fd, info.st_size, stop);
+
+    // By content: lists hold ".bmp" names for files of any format. The signature names the reader where it
+    // can; a file it does not name is put to every reader.
+    char head[PictureFormat::kHeadBytes];
+    const ssize_t headBytes = ::pread(fd, head, sizeof head, 0);
+    const QByteArray format = PictureFormat::readerFor(QByteArrayView(head, headBytes > 0 ? headBytes : 0));
+    QImageReader reader(&file, format);
+    reader.setDecideFormatFromContent(format.isEmpty());
+    // Named, it is the one reader asked: Qt would otherwise open other plugins to ask them about the format.
+    reader.setAutoDetectImageFormat(format.isEmpty());
+    reader.setAutoTransform(true);  // photos stand the way the camera held them
+    // A small file can declare an enormous picture; its header says so before any pixel is decoded. Qt's GIF
+    // reader finds the size by reading every frame to the file's end: the first bytes say it already.
+    const QSize declared = format == "gif" && headBytes >= 10 ? QSize(qFromLittleEndian<quint16>(head + 6),
+                                                                      qFromLittleEndian<quint16>(head + 8))
+                                                              : reader.size();
+    if (file.overBudget() || (stop && stop->load())) return {};
+    Decoded result;
+    // The shown picture's size in the screen's own pixels, from a source of the given size: never scaled up.
+    const auto onScreen = [&](const QSize& source) {
+        return result.shown == source ? source
+                                      : (QSizeF(result.shown) * screenRatio).toSize().boundedTo(source);
+    };
+    if (declared.isValid()) {
+        const qint64 pixels = qint64(declared.width()) * declared.height();
+        if (declared.isEmpty() || pixels > kMaxPixels) return {};
+        file.setBudget(kHeaderBytes + kBytesPerPixel * pixels);
+        reader.setAllocationLimit(allocationLimitMiB);
+        // A photo bigger than the box is decoded at the size it is shown at, where the reader can (JPEG
+        // scales as it decodes): a camera's picture then costs a fraction of its full size, every step.
+        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+        const QSize upright = turned ? declared.transposed() : declared;
+        result.shown = shownSize(upright, fit);
+        if (result.shown != upright) {
+            const QSize screen = onScreen(upright);
+            reader.setScaledSize(turned ? screen.transposed() : screen);
+        }
+    } else {
+        file.setBudget(kBlindBytes);
+        reader.setAllocationLimit(blindAllocationLimitMiB);
+    }
+    QImage image = reader.read();
+    // A read cut short by the stop or the budget may still hand back the part it had.
+    if (image.isNull() || file.overBudget() || (stop && stop->load())) return {};
+    // One 32-bit form, so that drawing it needs no conversion on every step.
+    switch (image.format()) {
+        case QImage::Format_RGB32:
+        case QImage::Format_ARGB32_Premultiplied:
+            break;
+        default:
+            image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                    : QImage::Format_RGB32);
+            break;
+    }
+    image.setDevicePixelRatio(1.0);
+    if (!declared.isValid()) result.shown = shownSize(image.size(), fit);
+    // What the reader could not scale is scaled here, smoothly; never up.
+    const QSize screen = onScreen(image.size());
+    if (image.size() != screen) image = image.scaled(screen, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    result.screen = std::move(image);
+    return result;
+}
+
+}  // namespace PictureDecode
