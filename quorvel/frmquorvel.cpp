@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QShortcut>
 #include <QTimer>
+#include <chrono>
 
 #include "platform/app/app.h"
 #include "platform/app/fixedwindow.h"
@@ -40,8 +41,8 @@ private:
 
 }  // namespace
 
-frmQuorvel::frmQuorvel(QWidget* parent)
-    : QWidget(parent, FixedWindow::flags()), m_chance(Chance::fromEntropy()) {
+frmQuorvel::frmQuorvel(QWidget* parent, ShowOptions options)
+    : QWidget(parent, FixedWindow::flags()), m_chance(Chance::fromEntropy()), m_options(std::move(options)) {
     FrameAccessible::expose(this);
     App::setTitle(QStringLiteral("QUORVEL"));
     setFont(namedFont({QStringLiteral("MS Sans Serif")}, 7.8));
@@ -50,9 +51,14 @@ frmQuorvel::frmQuorvel(QWidget* parent)
     Twips::setClientSize(this, 10248, 8496);
     createControls();
     setWindowTitle(caption());
+    m_autoTimer = new QTimer(this);
+    m_autoTimer->setSingleShot(true);
+    connect(m_autoTimer, &QTimer::timeout, this, &frmQuorvel::btnPlay_Click);
+    Sound::setEndedHandler(this, [this] { soundEnded(); });
+    showAutoState();
 }
 
-frmQuorvel::~frmQuorvel() = default;
+frmQuorvel::~frmQuorvel() { Sound::setEndedHandler(nullptr, {}); }
 
 QString frmQuorvel::caption() const {
     return QStringLiteral("Quorvel - %1.%2.%3").arg(kMajor).arg(kMinor).arg(kRevision);
@@ -95,7 +101,6 @@ void frmQuorvel::createControls() {
     }
     btnLoop->setFlatLook(true);
     btnPlay->setFlatLook(true);
-    btnPlay->setToolTip(QStringLiteral("The next picture and sound (Right arrow, Page Down)"));
     btnLast->setToolTip(QStringLiteral("One step back (Left arrow, Page Up)"));
     btnLoop->setToolTip(QStringLiteral("Repeat the sound until pressed again (L)"));
 
@@ -110,18 +115,37 @@ void frmQuorvel::createControls() {
     connect(pictDest, &PictureBox::click, this, &frmQuorvel::stage_Click);
     connect(pic, &PictureBox::click, this, &frmQuorvel::stage_Click);
 
-    // Keys for what the buttons do, whatever has the focus; Esc and Ctrl+Q close as the close box does.
-    const struct {
-        QKeySequence key;
-        void (frmQuorvel::*action)();
-    } keys[] = {
-        {Qt::Key_Right, &frmQuorvel::btnPlay_Click},    {Qt::Key_PageDown, &frmQuorvel::btnPlay_Click},
-        {Qt::Key_Left, &frmQuorvel::btnLast_Click},     {Qt::Key_PageUp, &frmQuorvel::btnLast_Click},
-        {Qt::Key_L, &frmQuorvel::btnLoop_Click},        {Qt::Key_Escape, &frmQuorvel::closeByKey},
-        {Qt::CTRL | Qt::Key_Q, &frmQuorvel::closeByKey}};
-    for (const auto& k : keys) {
-        auto* shortcut = new QShortcut(k.key, this, this, k.action, Qt::WindowShortcut);
-        shortcut->setAutoRepeat(k.action != &frmQuorvel::closeByKey);
+    // Keys for what the buttons do and more, whatever has the focus; none is Space or Enter, which stay the
+    // focused button's.
+    for (const PlayerKeys::Key& key : PlayerKeys::all()) {
+        for (const QKeySequence& sequence : key.sequences) {
+            if (sequence.isEmpty()) continue;
+            auto* shortcut = new QShortcut(
+                sequence, this, [this, action = key.action] { act(action); }, Qt::WindowShortcut);
+            shortcut->setAutoRepeat(key.repeats);
+        }
+    }
+}
+
+void frmQuorvel::act(PlayerKeys::Action action) {
+    using Action = PlayerKeys::Action;
+    switch (action) {
+        case Action::Next:
+            return btnPlay_Click();
+        case Action::Last:
+            return btnLast_Click();
+        case Action::Loop:
+            return btnLoop_Click();
+        case Action::AutoSteps:
+            return toggleAutoSteps();
+        case Action::LongerWait:
+            return changeAutoDelay(1000);
+        case Action::ShorterWait:
+            return changeAutoDelay(-1000);
+        case Action::FullScreen:
+            return toggleFullScreen();
+        case Action::Close:
+            return closeByKey();
     }
 }
 
@@ -130,33 +154,60 @@ void frmQuorvel::closeByKey() { close(); }
 void frmQuorvel::start() {
     PicturePos = 0;
     SoundPos = 0;
-    m_readAhead = std::async(std::launch::async, &frmQuorvel::readLists);
-    // The lists load once the window has its size and the stage has been painted: the layout reads the size
-    // once, and a long load or the search window then comes over a finished window. The layout is made as
-    // soon as the size is known, so the first paint already shows the stage and its buttons.
-    FixedWindow::showMaximized(this, [this] {
+    m_readAhead = std::async(std::launch::async, &frmQuorvel::readLists, m_options.source);
+    // The lists load once the window has its size and the stage has been painted: a long load or the search
+    // window then comes over a finished window. The layout is made as soon as the size is known, so the first
+    // paint already shows the stage and its buttons, and again whenever the size changes (full screen).
+    const auto placed = [this] {
+        m_laidOut = true;
         looks();
-        auto load = [this] {
-            if (m_loadStarted) return;
-            m_loadStarted = true;
-            // What the first step needs first (the sound libraries, the stage's drawing memory) is readied
-            // while the user looks at the stage.
-            Sound::prepare();
-            pictDest->prepareSurface();
-            LoadLists();
-        };
-        new AfterFirstPaint(pictDest, load);
+        new AfterFirstPaint(pictDest, [this] { loadListsWhenRead(); });
         pictDest->update();
         // A stage that is never painted (the window minimized at once) still gets its lists.
-        QTimer::singleShot(1000, this, load);
-    });
+        QTimer::singleShot(1000, this, &frmQuorvel::loadListsWhenRead);
+    };
+    if (m_options.fullScreen) {
+        FixedWindow::showFullScreen(this);
+        placed();
+    } else {
+        FixedWindow::showMaximized(this, placed);
+    }
+}
+
+// Once the lists are read: a folder's walk may take a while, and the window answers meanwhile (Esc closes).
+void frmQuorvel::loadListsWhenRead() {
+    if (m_loadStarted) return;
+    if (!m_prepared) {
+        m_prepared = true;
+        // What the first step needs first (the sound libraries, the stage's drawing memory) is readied while
+        // the user looks at the stage.
+        Sound::prepare();
+        pictDest->prepareSurface();
+    }
+    constexpr int kReadPollMs = 20;
+    if (m_readAhead.valid() && m_readAhead.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        QTimer::singleShot(kReadPollMs, this, &frmQuorvel::loadListsWhenRead);
+        return;
+    }
+    m_loadStarted = true;
+    LoadLists();
+    // A show asked to run by itself starts with its first step.
+    if (m_options.autoSteps && isVisible()) btnPlay_Click();
+}
+
+void frmQuorvel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_laidOut) looks();
 }
 
 void frmQuorvel::closeEvent(QCloseEvent* event) {
     event->accept();
-    // A step still reading its picture never shows, nor plays its sound over the farewell.
+    // A step still reading its picture never shows, nor plays its sound over the farewell; no step comes by
+    // itself.
     ++m_step;
     pic->cancelPicture();
+    m_autoTimer->stop();
+    m_options.autoSteps = false;
     Sound::play(QStringLiteral("C:\\goodbye.wav"), Sound::Async | Sound::NoDefault);
     // Ending at once would cut the farewell off before it is heard: the window goes now, the process once
     // the sound has played.

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 #include <QWidget>
+
+class QTimer;
 #include <future>
 #include <optional>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "platform/controls/button.h"
 #include "platform/controls/label.h"
 #include "platform/controls/picturebox.h"
+#include "quorvel/playerkeys.h"
+#include "quorvel/showoptions.h"
 #include "version.h"
 
 // The player's window: a stage the size of the screen, the picture box at its top-left corner and three
@@ -28,7 +32,7 @@ public:
     // What closing waits for the farewell at most: the window goes at once, the process once it has played.
     static constexpr int kFarewellMs = 10000;
 
-    explicit frmQuorvel(QWidget* parent = nullptr);
+    explicit frmQuorvel(QWidget* parent = nullptr, ShowOptions options = {});
     ~frmQuorvel() override;
 
     // Shows the window maximized, then loads the play lists once it is on screen.
@@ -45,6 +49,16 @@ public:
     void playlast();
     // A step's picture is still being read; the step shows when it is.
     bool stepPending() const;
+
+    // Steps by themselves: the next at the end of the step's sound, or after the wait when the step has no
+    // sound that ends (none, one that cannot be played, or a loop). A step taken by hand restarts the wait.
+    void toggleAutoSteps();
+    bool autoSteps() const { return m_options.autoSteps; }
+    // Changes the wait by deltaMs, within the shortest and longest.
+    void changeAutoDelay(int deltaMs);
+    int autoDelayMs() const { return m_options.autoDelayMs; }
+    // The whole screen without a frame, and back to the window; the layout follows the size.
+    void toggleFullScreen();
 
     PictureBox* pictDest;
     PictureBox* pic;
@@ -72,6 +86,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void createControls();
@@ -84,6 +99,11 @@ private:
     void stepForward();
     void keepPositionsInOrders();
     void finishStep(const QString& picture, const QString& sound);
+    void act(PlayerKeys::Action action);
+    void loadListsWhenRead();
+    void armAutoStep();
+    void soundEnded();
+    void showAutoState();
 
     // Both lists as read on a thread of their own while the window comes up: a long list is then read by
     // the time the stage is first painted. The first LoadLists takes them; a later load reads afresh.
@@ -91,7 +111,7 @@ private:
         PackedPaths pictures, sounds;
         std::optional<Failure> failure;  // the first list that failed; the other is then not read
     };
-    static ReadLists readLists();
+    static ReadLists readLists(const PlaySource& source);
 
     Chance m_chance;
     std::future<ReadLists> m_readAhead;
@@ -99,4 +119,11 @@ private:
     bool m_listsLoaded = false;
     // Steps taken, and the last of them shown: only the latest step shows.
     quint64 m_step = 0, m_stepShown = 0;
+    ShowOptions m_options;
+    bool m_laidOut = false;
+    bool m_prepared = false;
+    // Automatic steps: the wait for a step with no sound that ends, and whether the last step's sound is
+    // one whose end is waited for instead.
+    QTimer* m_autoTimer = nullptr;
+    bool m_waitForSound = false;
 };

@@ -1,10 +1,14 @@
 #include <optional>
 
 #include "common/failure.h"
+#include "common/listentry.h"
 #include "common/playlist.h"
+#include "common/wildcard.h"
 #include "platform/app/messagebox.h"
 #include "platform/controls/pictureformat.h"
 #include "platform/files/listio.h"
+#include "platform/files/treewalk.h"
+#include "platform/sound/soundformat.h"
 #include "quorvel/frmquorvel.h"
 #include "quorvel/frmsearch.h"
 
@@ -52,13 +56,56 @@ std::optional<Failure> unreadableList() {
     return std::nullopt;
 }
 
+// The sounds to go with pictures found elsewhere: a list given, or c:\sounds.txt when it is there, or none.
+void loadSounds(const QString& given, PackedPaths& sounds) {
+    if (!given.isEmpty() || ListIO::present(frmSearch::kSoundsFile)) {
+        loadList(given.isEmpty() ? frmSearch::kSoundsFile : given, sounds);
+    } else {
+        sounds.clear();
+        sounds.appendEmpty();
+    }
+}
+
+// The pictures and sounds under a folder, found as the first-run search finds them, kept as the lists would
+// hold them.
+void findInFolder(const QString& folder, PackedPaths& pictures, PackedPaths& sounds) {
+    const Wildcard picture(PictureFormat::searchPatterns().join(u';'));
+    const Wildcard sound(SoundFormat::searchPatterns().join(u';'));
+    pictures.clear();
+    sounds.clear();
+    TreeWalk::forEachFile(folder, [&](const QString& in, QStringView name) {
+        const bool isPicture = picture.matches(name), isSound = sound.matches(name);
+        if (!isPicture && !isSound) return;
+        const QByteArray entry = ListEntry::make(name, in).toUtf8();
+        if (isPicture) PlayList::addLine(entry, pictures);
+        if (isSound) PlayList::addLine(entry, sounds);
+    });
+    pictures.appendEmpty();
+    if (sounds.isEmpty()) {
+        loadSounds({}, sounds);
+    } else {
+        sounds.appendEmpty();
+    }
+}
+
 }  // namespace
 
-frmQuorvel::ReadLists frmQuorvel::readLists() {
+frmQuorvel::ReadLists frmQuorvel::readLists(const PlaySource& source) {
     ReadLists read;
     try {
-        loadList(frmSearch::kPicturesFile, read.pictures);
-        loadList(frmSearch::kSoundsFile, read.sounds);
+        switch (source.kind) {
+            case PlaySource::Kind::DriveLists:
+                loadList(frmSearch::kPicturesFile, read.pictures);
+                loadList(frmSearch::kSoundsFile, read.sounds);
+                break;
+            case PlaySource::Kind::Lists:
+                loadList(source.pictures, read.pictures);
+                loadSounds(source.sounds, read.sounds);
+                break;
+            case PlaySource::Kind::Folder:
+                findInFolder(source.folder, read.pictures, read.sounds);
+                break;
+        }
     } catch (const Failure& failure) {
         read.failure = failure;
     }
@@ -85,7 +132,10 @@ void frmQuorvel::LoadLists() {
             break;
         } catch (const Failure& failure) {
             std::optional<Failure> told = failure;
-            if (failure.number() == Failure::FileNotFound) told = unreadableList();
+            // Only the lists on drive c: are the player's own to search for and write.
+            if (failure.number() == Failure::FileNotFound &&
+                m_options.source.kind == PlaySource::Kind::DriveLists)
+                told = unreadableList();
             if (!told) {
                 // A list is missing: the first-run search writes both, then both are read again.
                 frmSearch search(this);

@@ -57,10 +57,13 @@ void frmQuorvel::finishStep(const QString& picture, const QString& sound) {
     pictDest->setBackColor(quint32(std::lround(double(m_chance.unit()) * 16777216.0)));
     App::yield();
     QUORVEL1::DrawTransparent(pictDest, pic->picture(), 0, 0, kWhite);
-    if (!sound.isEmpty())
-        Sound::play(sound, LoopOn ? Sound::Async | Sound::Loop : Sound::Async | Sound::NoDefault);
+    const bool played = !sound.isEmpty() && Sound::play(sound, LoopOn ? Sound::Async | Sound::Loop
+                                                                      : Sound::Async | Sound::NoDefault);
     setWindowTitle(caption() + QString(10, u' ') + QStringLiteral("Sound is  ") + sound);
     pic->setToolTip(QStringLiteral("Picture is  ") + picture);
+    // A sound that plays once ends by itself, and the next automatic step waits for that; a loop does not.
+    m_waitForSound = played && !LoopOn;
+    armAutoStep();
 }
 
 void frmQuorvel::playlast() {

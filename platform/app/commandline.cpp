@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace CommandLine {
 namespace {
@@ -32,7 +33,8 @@ constexpr std::string_view kQtFlags[] = {"-reverse", "-widgetcount", "-nograb",
 // Those Qt also accepts as -name=value.
 constexpr std::string_view kQtJoinedOptions[] = {"-style=", "-stylesheet=", "-qmljsdebugger="};
 
-// An argument as it may safely be echoed to a terminal: no control characters, no screenful of text.
+}  // namespace
+
 std::string printable(std::string_view arg) {
     constexpr std::size_t kLongest = 200;
     std::string shown;
@@ -51,6 +53,8 @@ int refuse(const Program& program, std::ostream& err, const std::string& what) {
     return 2;
 }
 
+namespace {
+
 // A closed or full standard output must not pass for a successful answer.
 int answer(const Program& program, std::ostream& out, std::ostream& err, const std::string& text) {
     out << text;
@@ -65,9 +69,16 @@ std::string helpText(const Program& program) {
     std::string text;
     text += "Usage: ";
     text += program.command;
-    text += " [OPTION]\n";
+    text += " [OPTION]";
+    if (!program.operands.empty()) {
+        text += "... ";
+        text += program.operands;
+    }
+    text += '\n';
     text += program.summary;
-    text += "\nIt takes no file names or other arguments: everything is done in its window.\n\n";
+    if (program.maxOperands == 0)
+        text += "\nIt takes no file names or other arguments: everything is done in its window.";
+    text += "\n\n";
     if (!program.files.empty()) {
         text += program.files;
         text += "\n\n";
@@ -76,8 +87,26 @@ std::string helpText(const Program& program) {
     text +=
         "Paths are written with drive letters: c: is your home folder ($HOME), or\n"
         "$DRIVE_C when set; z: is / (or $DRIVE_Z); d: to y: are $DRIVE_D ... $DRIVE_Y.\n\n";
-    text += "  -h, --help     show this help and exit\n";
-    text += "  -v, --version  show the version and exit\n\n";
+    // One column for every option's text.
+    std::vector<std::pair<std::string, std::string_view>> lines;
+    for (const Option& option : program.options) {
+        std::string name = "      " + std::string(option.name);
+        if (!option.value.empty()) name += "[=" + std::string(option.value) + "]";
+        lines.emplace_back(std::move(name), option.help);
+    }
+    lines.emplace_back("  -h, --help", "show this help and exit");
+    lines.emplace_back("  -v, --version", "show the version and exit");
+    std::size_t column = 0;
+    for (const auto& line : lines) column = std::max(column, line.first.size() + 2);
+    for (auto& [name, help] : lines) {
+        name.resize(column, ' ');
+        text += name + std::string(help) + '\n';
+    }
+    text += '\n';
+    if (!program.keys.empty()) {
+        text += program.keys;
+        text += "\n\n";
+    }
     text += "Qt's standard options, such as -style NAME or -platform NAME, are also accepted.\n";
     text += "More in the manual page: man ";
     text += program.command;
@@ -93,14 +122,34 @@ std::string versionText(const Program& program) {
 }  // namespace
 
 std::optional<int> handle(int argc, const char* const* argv, const Program& program, std::ostream& out,
-                          std::ostream& err) {
+                          std::ostream& err, Parsed* parsed) {
+    Parsed found;
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         if (!argv[i]) continue;
         const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") return answer(program, out, err, helpText(program));
-        if (arg == "--version" || arg == "-v") return answer(program, out, err, versionText(program));
+        if (!optionsEnded && (arg == "--help" || arg == "-h"))
+            return answer(program, out, err, helpText(program));
+        if (!optionsEnded && (arg == "--version" || arg == "-v"))
+            return answer(program, out, err, versionText(program));
+        if (!optionsEnded && arg == "--" && program.maxOperands > 0) {
+            optionsEnded = true;
+            continue;
+        }
 
-        if (arg.size() > 1 && arg[0] == '-') {
+        if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            const std::string_view name = arg.substr(0, arg.find('='));
+            const auto own = std::ranges::find(program.options, name, &Option::name);
+            if (own != program.options.end()) {
+                if (name.size() == arg.size()) {
+                    found.options.emplace_back(std::string(name), std::nullopt);
+                    continue;
+                }
+                if (own->value.empty())
+                    return refuse(program, err, "option '" + std::string(name) + "' takes no value");
+                found.options.emplace_back(std::string(name), std::string(arg.substr(name.size() + 1)));
+                continue;
+            }
             // Qt reads --name as -name.
             const std::string_view qtArg = arg.starts_with("--") ? arg.substr(1) : arg;
             if (std::ranges::find(kQtFlags, qtArg) != std::end(kQtFlags)) continue;
@@ -115,8 +164,11 @@ std::optional<int> handle(int argc, const char* const* argv, const Program& prog
             }
             return refuse(program, err, "unknown option '" + printable(arg) + "'");
         }
-        return refuse(program, err, "unexpected argument '" + printable(arg) + "'");
+        if (int(found.operands.size()) >= program.maxOperands)
+            return refuse(program, err, "unexpected argument '" + printable(arg) + "'");
+        found.operands.emplace_back(arg);
     }
+    if (parsed) *parsed = std::move(found);
     return std::nullopt;
 }
 

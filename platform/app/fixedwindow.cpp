@@ -53,7 +53,15 @@ Qt::WindowFlags flags() {
            Qt::WindowCloseButtonHint;
 }
 
+void showFullScreen(QWidget* window) {
+    // A fixed size would keep it from taking the screen's.
+    window->setMinimumSize(0, 0);
+    window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    window->showFullScreen();
+}
+
 void showMaximized(QWidget* window, const std::function<void()>& placed) {
+    if (window->isFullScreen()) window->showNormal();
     // Not sized to the whole screen before it is framed: window managers take a window that comes up the
     // screen's size for an old full-screen program and leave its title bar off.
     if (QScreen* s = window->screen()) {

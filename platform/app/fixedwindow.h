@@ -15,4 +15,8 @@ Qt::WindowFlags flags();
 // The frame is known only once the window manager has framed the window, so this ends in the event loop.
 void showMaximized(QWidget* window, const std::function<void()>& placed = {});
 
+// The whole screen, without a frame and over the panels; its size then follows the screen. showMaximized
+// brings the window back.
+void showFullScreen(QWidget* window);
+
 }  // namespace FixedWindow

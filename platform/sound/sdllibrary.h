@@ -27,6 +27,7 @@ namespace SdlLibrary {
     F(Mix_FreeMusic)             \
     F(Mix_HaltChannel)           \
     F(Mix_HaltMusic)             \
+    F(Mix_HookMusicFinished)     \
     F(Mix_Init)                  \
     F(Mix_LoadMUSType_RW)        \
     F(Mix_MusicDuration)         \

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <functional>
 
@@ -23,6 +24,13 @@ void prepare();
 
 // Stops any sound and releases the sound device; the programs call it on their way out.
 void shutdown();
+
+// Calls ended from the event loop of context's thread when the sound the latest play started has played to
+// its end by itself: not stopped, not replaced by another, not looping. Nothing is asked while waiting: the
+// mixer tells when it happens. One handler for the process; a null context removes it.
+void setEndedHandler(QObject* context, std::function<void()> ended);
+// The back end tells the handler of such an end, from any thread.
+void reportEnded();
 
 // Tests see each play request (drive path and flags) instead of the back end.
 void setPlayHookForTesting(std::function<bool(const QString& drivePath, int flags)> hook);

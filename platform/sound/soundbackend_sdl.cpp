@@ -80,6 +80,15 @@ QByteArray& defaultSoundPath() {
     return path;
 }
 
+// Whether the music playing now is one whose end by itself is told (Sound::reportEnded): set as a play
+// starts it, cleared before any halt, since halting the music calls the same hook as its end does.
+std::atomic<bool> endWatched{false};
+
+// On the audio thread, with the device locked: no SDL call here.
+void musicFinished() {
+    if (endWatched.exchange(false)) Sound::reportEnded();
+}
+
 // Used on the mixer's thread only. Trivially destructible on purpose: the audio thread may still run while
 // static objects are destroyed.
 struct Backend {
@@ -106,6 +115,7 @@ struct Backend {
             sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
+        sdl().Mix_HookMusicFinished(&musicFinished);
         return true;
     }
 
@@ -114,6 +124,7 @@ struct Backend {
     }
 
     void halt() {
+        endWatched = false;
         if (device != Device::Open) return;
         sdl().Mix_HaltChannel(-1);
         if (music) {
@@ -189,7 +200,12 @@ struct Backend {
             maxMs = (seconds > 0 ? qint64(seconds * 1000) : 0) + kWaitSlackMs;
         }
         const bool loop = async && (flags & Sound::Loop);
-        if (sdl().Mix_PlayMusic(music, loop ? -1 : 0) != 0) return -1;
+        // Watched from before it starts: a short sound may end before the play returns.
+        endWatched = !loop;
+        if (sdl().Mix_PlayMusic(music, loop ? -1 : 0) != 0) {
+            endWatched = false;
+            return -1;
+        }
         return maxMs;
     }
 

@@ -27,7 +27,7 @@ public:
                                      })),
           m_plays(hookForTest(&Sound::setPlayHookForTesting, [this](const QString& path, int flags) {
               plays << QStringLiteral("%1 %2").arg(path).arg(flags);
-              return true;
+              return soundsPlay;
           })) {}
 
     void writeLists(const QByteArray& pictures, const QByteArray& sounds) {
@@ -43,8 +43,8 @@ public:
     }
 
     // Starts a player and waits until it has loaded its lists.
-    std::unique_ptr<frmQuorvel> startPlayer() {
-        auto window = std::make_unique<frmQuorvel>();
+    std::unique_ptr<frmQuorvel> startPlayer(const ShowOptions& options = {}) {
+        auto window = std::make_unique<frmQuorvel>(nullptr, options);
         window->setChance(Chance(7));
         window->start();
         waitForLists(*window);
@@ -58,6 +58,7 @@ public:
     QStringList messages;
     QStringList plays;
     int answer = MessageBox::AnswerOk;
+    bool soundsPlay = true;  // what a play answers: whether the sound started
     int ends = 0;
 
 private:

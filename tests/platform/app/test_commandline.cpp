@@ -130,3 +130,57 @@ TEST(CommandLine, EmptyArgumentVectorStartsTheProgram) {
     std::ostringstream out, err;
     EXPECT_EQ(CommandLine::handle(0, argv, kProgram, out, err), std::nullopt);
 }
+
+// A program's own options and operands: values only where an option takes one, operands up to the count it
+// takes, "--" ending the options; each shows in --help.
+TEST(CommandLine, AProgramsOwnOptionsAndOperands) {
+    const CommandLine::Option options[] = {{"--auto", "SECONDS", "steps by itself"},
+                                           {"--fullscreen", "", "fills the screen"}};
+    const CommandLine::Program player{
+        "quorvel", "Shows pictures.", 1, 0, 6, {}, options, "[FOLDER]", 2, "Keys:\n  A  automatic steps"};
+    using Options = std::vector<std::pair<std::string, std::optional<std::string>>>;
+    const struct {
+        std::vector<std::string> args;
+        std::optional<int> status;
+        Options options;
+        std::vector<std::string> operands;
+        std::string errHas;
+    } cases[] = {
+        {{}, std::nullopt, {}, {}, ""},
+        {{"--auto", "--fullscreen"},
+         std::nullopt,
+         {{"--auto", std::nullopt}, {"--fullscreen", std::nullopt}},
+         {},
+         ""},
+        {{"--auto=2.5", "Trip"}, std::nullopt, {{"--auto", "2.5"}}, {"Trip"}, ""},
+        {{"a.txt", "b.txt"}, std::nullopt, {}, {"a.txt", "b.txt"}, ""},
+        {{"--", "-x", "--help"}, std::nullopt, {}, {"-x", "--help"}, ""},
+        {{"-style", "fusion", "Trip"}, std::nullopt, {}, {"Trip"}, ""},
+        {{"a", "b", "c"}, 2, {}, {}, "quorvel: unexpected argument 'c'"},
+        {{"--fullscreen=yes"}, 2, {}, {}, "option '--fullscreen' takes no value"},
+        {{"--autos"}, 2, {}, {}, "unknown option '--autos'"},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv{"quorvel"};
+        for (const auto& arg : c.args) argv.push_back(arg.c_str());
+        std::ostringstream out, err;
+        CommandLine::Parsed parsed;
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args.front());
+        EXPECT_EQ(CommandLine::handle(int(argv.size()), argv.data(), player, out, err, &parsed), c.status);
+        if (c.status) {
+            EXPECT_NE(err.str().find(c.errHas), std::string::npos) << err.str();
+            continue;
+        }
+        EXPECT_EQ(parsed.options, c.options);
+        EXPECT_EQ(parsed.operands, c.operands);
+    }
+    std::ostringstream out, err;
+    const char* help[] = {"quorvel", "--help", nullptr};
+    ASSERT_EQ(CommandLine::handle(2, help, player, out, err), 0);
+    for (const char* part :
+         {"Usage: quorvel [OPTION]... [FOLDER]\n", "      --auto[=SECONDS]  steps by itself\n",
+          "      --fullscreen      fills the screen\n", "  -h, --help            show this help",
+          "Keys:\n  A  automatic steps\n"})
+        EXPECT_NE(out.str().find(part), std::string::npos) << part << " missing from:\n" << out.str();
+    EXPECT_EQ(out.str().find("takes no file names"), std::string::npos);
+}

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -301,6 +302,49 @@ TEST_F(SoundTest, AMixerThatNoLongerAnswersHoldsNoCallLong) {
         },
         20);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+// The end of a sound played once is told, by the mixer, once; a sound stopped, replaced or looping never ends
+// by itself, and nothing is told of it.
+TEST_F(SoundTest, TheEndOfASoundPlayedOnceIsToldOnce) {
+    const QByteArray shortWav = file("short.wav", makeWav(150)), longWav = file("long.wav", makeWav(5000));
+    const QByteArray song = file("song.ogg", makeSound(SoundFile::Vorbis, 150));
+    QObject context;
+    int ends = 0;
+    Sound::setEndedHandler(&context, [&] { ++ends; });
+    const auto settle = [](int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+    };
+    const auto waitForEnds = [&](int count) {
+        QElapsedTimer clock;
+        clock.start();
+        while (ends < count && clock.elapsed() < 5000) settle(10);
+    };
+    ASSERT_TRUE(SoundBackend::hasDevice());
+    for (const QByteArray& once : {shortWav, song}) {
+        SCOPED_TRACE(once.toStdString());
+        ends = 0;
+        ASSERT_TRUE(SoundBackend::play(once, Sound::Async | Sound::NoDefault));
+        waitForEnds(1);
+        settle(300);
+        EXPECT_EQ(ends, 1);
+    }
+    ends = 0;
+    ASSERT_TRUE(SoundBackend::play(longWav, Sound::Async | Sound::NoDefault));
+    SoundBackend::stop();  // stopped
+    ASSERT_TRUE(SoundBackend::play(longWav, Sound::Async | Sound::NoDefault));
+    ASSERT_TRUE(SoundBackend::play(shortWav, Sound::Async | Sound::Loop));  // replaced, then looping
+    settle(600);
+    EXPECT_EQ(ends, 0);
+    ASSERT_TRUE(SoundBackend::play(shortWav, Sound::Async | Sound::NoDefault));  // a loop replaced
+    waitForEnds(1);
+    EXPECT_EQ(ends, 1);
+    Sound::setEndedHandler(nullptr, {});
 }
 
 // An output that does not answer (the disk driver writing to a FIFO nobody reads: its open never returns)

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QKeySequence>
+#include <span>
+#include <string>
+
+// Every key of the player's window, said once: the window's shortcuts, --help, and the tests that hold the
+// README and the manual page to it are all made from this table.
+namespace PlayerKeys {
+
+enum class Action { Next, Last, Loop, AutoSteps, LongerWait, ShorterWait, FullScreen, Close };
+
+struct Key {
+    Action action;
+    QKeySequence sequences[3];  // unused ones are empty
+    const char* keys;           // as a user reads them: "Right arrow, Page Down"
+    const char* does;
+    bool repeats;  // held down, it acts again at the keyboard's rate
+};
+
+std::span<const Key> all();
+
+// The table for --help, under a heading, in lines of at most 80 columns.
+std::string helpText();
+
+}  // namespace PlayerKeys

@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QScreen>
+#include <sstream>
+
+#include "platform/controls/twips.h"
+#include "playerfixture.h"
+#include "quorvel/playercommandline.h"
+#include "quorvel/playerkeys.h"
+
+namespace {
+
+class ShowTest : public ::testing::Test, public PlayerFixture {
+protected:
+    std::unique_ptr<frmQuorvel> twoOfEach(ShowOptions options = {}) {
+        writeLists("p0.bmp@c:\\\r\np1.bmp@c:\\\r\n", "s0.wav@c:\\\r\ns1.wav@c:\\\r\n");
+        auto w = startPlayer(options);
+        w->PictureOrder = {0, 1, 2};
+        w->SoundOrder = {0, 1, 2};
+        return w;
+    }
+};
+
+}  // namespace
+
+// Automatic steps come at each sound's end, told by the mixer; a step's end that comes while they are paused,
+// or after a step taken since, brings no step.
+TEST_F(ShowTest, AutomaticStepsComeAtEachSoundsEnd) {
+    auto w = twoOfEach();
+    EXPECT_FALSE(w->autoSteps());
+    EXPECT_TRUE(w->btnPlay->toolTip().contains("Automatic steps off"));
+    w->toggleAutoSteps();  // nothing shown yet: the first step comes at once
+    EXPECT_TRUE(w->autoSteps());
+    EXPECT_TRUE(w->btnPlay->toolTip().contains("Automatic steps on"));
+    EXPECT_EQ(plays, QStringList{"c:\\\\s0.wav 3"});
+    Sound::reportEnded();
+    QTRY_COMPARE_WITH_TIMEOUT(plays.size(), 2, 5000);
+    EXPECT_EQ(plays.last(), "c:\\\\s1.wav 3");
+    EXPECT_EQ(w->SoundPos, 2);
+
+    w->toggleAutoSteps();
+    Sound::reportEnded();
+    QTest::qWait(100);
+    EXPECT_EQ(plays.size(), 2);
+
+    // By hand, then the end of that step's sound: one step each, not two.
+    w->toggleAutoSteps();
+    w->btnPlay->click();
+    EXPECT_EQ(plays.size(), 3);
+    Sound::reportEnded();
+    QTRY_COMPARE_WITH_TIMEOUT(plays.size(), 4, 5000);
+    QTest::qWait(100);
+    EXPECT_EQ(plays.size(), 4);
+}
+
+// A step with no sound that ends (none that plays, or a loop) is followed after the wait, which the keys set.
+TEST_F(ShowTest, StepsWithoutASoundThatEndsComeAfterTheWait) {
+    ShowOptions options;
+    options.autoSteps = true;
+    options.autoDelayMs = ShowOptions::kShortestDelayMs;
+    soundsPlay = false;
+    auto w = twoOfEach(options);
+    EXPECT_EQ(plays.size(), 1);  // started with --auto: the first step at once
+    QTRY_COMPARE_WITH_TIMEOUT(plays.size(), 2, 5000);
+
+    soundsPlay = true;
+    w->btnLoop->click();  // looping: the sound never ends, the wait counts
+    const qsizetype looped = plays.size();
+    EXPECT_TRUE(plays.last().endsWith(" 9"));
+    QTRY_COMPARE_WITH_TIMEOUT(plays.size(), looped + 1, 5000);
+
+    w->changeAutoDelay(-5000);
+    EXPECT_EQ(w->autoDelayMs(), ShowOptions::kShortestDelayMs);
+    w->changeAutoDelay(2000);
+    EXPECT_EQ(w->autoDelayMs(), 3000);
+    EXPECT_TRUE(w->btnPlay->toolTip().contains("every 3 s"));
+    EXPECT_TRUE(w->pictDest->accessibleDescription().contains("every 3 s") ||
+                (QApplication::focusWidget() &&
+                 QApplication::focusWidget()->accessibleDescription().contains("every 3 s")));
+}
+
+// Every key of the table works, whatever has the focus, and none is Space or Enter, which stay a focused
+// button's.
+TEST_F(ShowTest, TheKeysOfTheTableAct) {
+    auto w = twoOfEach();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    for (const PlayerKeys::Key& key : PlayerKeys::all()) {
+        for (const QKeySequence& sequence : key.sequences) {
+            if (sequence.isEmpty()) continue;
+            EXPECT_NE(sequence[0].key(), Qt::Key_Space);
+            EXPECT_NE(sequence[0].key(), Qt::Key_Return);
+        }
+    }
+    w->btnLoop->setFocus();
+    QTest::keyClick(w->btnLoop, Qt::Key_A);
+    EXPECT_TRUE(w->autoSteps());
+    QTest::keyClick(w->btnLoop, Qt::Key_Plus);
+    EXPECT_EQ(w->autoDelayMs(), ShowOptions::kDefaultDelayMs + 1000);
+    QTest::keyClick(w->btnLoop, Qt::Key_Minus);
+    QTest::keyClick(w->btnLoop, Qt::Key_Minus);
+    EXPECT_EQ(w->autoDelayMs(), ShowOptions::kDefaultDelayMs - 1000);
+    QTest::keyClick(w->btnLoop, Qt::Key_A);
+    EXPECT_FALSE(w->autoSteps());
+    QTest::keyClick(w->pictDest, Qt::Key_F11);
+    EXPECT_TRUE(w->isFullScreen());
+    QTest::keyClick(w->pictDest, Qt::Key_F11);
+    EXPECT_FALSE(w->isFullScreen());
+}
+
+// Full screen takes the whole screen, and the stage and buttons are laid out again from its size by the same
+// formulas; back in the window, as before.
+TEST_F(ShowTest, FullScreenLaysTheStageOutAgain) {
+    auto w = twoOfEach();
+    const QRect windowed = w->geometry();
+    const QSize stage = w->pictDest->size();
+    const QRect screen = w->screen()->geometry();
+    w->toggleFullScreen();
+    QTRY_COMPARE_WITH_TIMEOUT(w->geometry(), screen, 5000);
+    EXPECT_EQ(w->pictDest->geometry(), QRect(QPoint(0, 0), screen.size()));
+    // The button row's top stands two button heights above the bottom; each button a fifth of the width.
+    const double H = Twips::height(w.get()), W = Twips::width(w.get());
+    EXPECT_NEAR(Twips::top(w->btnLast) + 2 * Twips::height(w->btnLast), H, 3 * Twips::kPerPixel);
+    EXPECT_NEAR(Twips::width(w->btnPlay), 0.2 * W, 2 * Twips::kPerPixel);
+    w->toggleFullScreen();
+    QTRY_COMPARE_WITH_TIMEOUT(w->geometry(), windowed, 5000);
+    EXPECT_EQ(w->pictDest->size(), stage);
+}
+
+// A folder given plays what is under it, found as the first-run search finds it (hidden folders left out),
+// with the sounds of c:\sounds.txt where it holds none; list files given are played as they are. Nothing is
+// written.
+TEST_F(ShowTest, AFolderOrListsGivenArePlayed) {
+    for (const char* name : {"Trip/a.PNG", "Trip/day 2/b.jpg", "Trip/.thumbs/c.png", "Trip/notes.txt",
+                             "Trip/day 2/wind.ogg", "Quiet/d.gif", "elsewhere/p.txt", "elsewhere/s.txt"}) {
+        QDir().mkpath(QFileInfo(m_box.file(name)).path());
+        writeFile(m_box.file(name), "x");
+    }
+    writeFile(m_box.file("sounds.txt"), "ding.wav@c:\\\r\n");
+    writeFile(m_box.file("elsewhere/p.txt"), "e.bmp@c:\\x\r\n");
+    const struct {
+        PlaySource source;
+        QStringList pictures, sounds;
+    } cases[] = {
+        {{PlaySource::Kind::Folder, "c:\\Trip", {}, {}},
+         {"c:\\Trip\\a.PNG", "c:\\Trip\\day 2\\b.jpg", ""},
+         {"c:\\Trip\\day 2\\wind.ogg", ""}},
+        {{PlaySource::Kind::Folder, "c:\\Quiet", {}, {}}, {"c:\\Quiet\\d.gif", ""}, {"c:\\\\ding.wav", ""}},
+        {{PlaySource::Kind::Lists, {}, "c:\\elsewhere\\p.txt", {}},
+         {"c:\\x\\e.bmp", ""},
+         {"c:\\\\ding.wav", ""}},
+        {{PlaySource::Kind::Lists, {}, "c:\\elsewhere\\p.txt", "c:\\elsewhere\\p.txt"},
+         {"c:\\x\\e.bmp", ""},
+         {"c:\\x\\e.bmp", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.source.folder + c.source.pictures).toStdString());
+        ShowOptions options;
+        options.source = c.source;
+        auto w = startPlayer(options);
+        QStringList pictures = w->Pictures.toStringList();
+        std::sort(pictures.begin(), pictures.end() - 1);
+        EXPECT_EQ(pictures, c.pictures);
+        EXPECT_EQ(w->Sounds.toStringList(), c.sounds);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(m_box.file("pictures.txt")));
+
+    // A list given that is gone by the time it is read is told, and no search is offered for it.
+    ShowOptions options;
+    options.source = {PlaySource::Kind::Lists, {}, "c:\\gone.txt", {}};
+    auto w = startPlayer(options);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("53")) << messages[0].toStdString();
+}
+
+// The command line names what to play as a file manager or a shell passes it, and bad arguments are refused
+// with a clear message and status 2.
+TEST_F(ShowTest, TheCommandLineSaysWhatToPlayAndHow) {
+    for (const char* name : {"Trip/a.png", "lists/p.txt", "lists/s.txt"}) {
+        QDir().mkpath(QFileInfo(m_box.file(name)).path());
+        writeFile(m_box.file(name), "x");
+    }
+    const QString box = m_box.path();
+    const struct {
+        std::vector<std::string> args;
+        std::optional<int> status;
+        PlaySource::Kind kind;
+        QString first, second;
+        std::string errHas;
+    } cases[] = {
+        {{}, std::nullopt, PlaySource::Kind::DriveLists, {}, {}, ""},
+        {{(box + "/Trip/").toStdString()}, std::nullopt, PlaySource::Kind::Folder, "c:\\Trip", {}, ""},
+        {{(box + "/lists/p.txt").toStdString()},
+         std::nullopt,
+         PlaySource::Kind::Lists,
+         "c:\\lists\\p.txt",
+         {},
+         ""},
+        {{(box + "/lists/p.txt").toStdString(), (box + "/lists/s.txt").toStdString()},
+         std::nullopt,
+         PlaySource::Kind::Lists,
+         "c:\\lists\\p.txt",
+         "c:\\lists\\s.txt",
+         ""},
+        {{(box + "/missing").toStdString()}, 2, {}, {}, {}, "is not there"},
+        {{(box + "/Trip").toStdString(), (box + "/lists/s.txt").toStdString()},
+         2,
+         {},
+         {},
+         {},
+         "is not a list file"},
+        {{"/dev/null"}, 2, {}, {}, {}, "is neither a folder nor a list file"},
+        {{"--auto=0.5"}, 2, {}, {}, {}, "--auto takes a number of seconds from 1 to 3600, not '0.5'"},
+        {{"--auto=x"}, 2, {}, {}, {}, "not 'x'"},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv{"quorvel"};
+        for (const auto& arg : c.args) argv.push_back(arg.c_str());
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args.front());
+        ShowOptions options;
+        std::ostringstream out, err;
+        EXPECT_EQ(PlayerCommandLine::read(int(argv.size()), argv.data(), &options, out, err), c.status);
+        if (c.status) {
+            EXPECT_NE(err.str().find(c.errHas), std::string::npos) << err.str();
+            continue;
+        }
+        EXPECT_EQ(options.source.kind, c.kind);
+        EXPECT_EQ(c.kind == PlaySource::Kind::Folder ? options.source.folder : options.source.pictures,
+                  c.first);
+        EXPECT_EQ(options.source.sounds, c.second);
+    }
+    ShowOptions options;
+    std::ostringstream out, err;
+    const char* argv[] = {"quorvel", "--auto=2.5", "--fullscreen"};
+    ASSERT_EQ(PlayerCommandLine::read(3, argv, &options, out, err), std::nullopt);
+    EXPECT_TRUE(options.autoSteps);
+    EXPECT_EQ(options.autoDelayMs, 2500);
+    EXPECT_TRUE(options.fullScreen);
+}
