@@ -23,7 +23,7 @@ class QTimer;
 // Its code is one file per job, so each can be read alone: frmquorvel.cpp builds the window and routes its
 // events, frmquorvel_looks.cpp holds the design's fixed properties (sizes, places, fonts, colours),
 // frmquorvel_lists.cpp loads the two lists (or runs the first-run search), frmquorvel_play.cpp takes the
-// steps.
+// steps, frmquorvel_show.cpp runs the show by itself and on the whole screen.
 class frmQuorvel : public QWidget {
     Q_OBJECT
 public:

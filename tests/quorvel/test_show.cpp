@@ -239,3 +239,24 @@ TEST_F(ShowTest, TheCommandLineSaysWhatToPlayAndHow) {
     EXPECT_EQ(options.autoDelayMs, 2500);
     EXPECT_TRUE(options.fullScreen);
 }
+
+// The keys are said once, in the table: the README's rows and the manual page's entries must say the same,
+// so a key added or changed in one place and not the others fails here.
+TEST(PlayerKeysDocumented, TheReadmeAndTheManualPageListEveryKey) {
+    const QString source = QStringLiteral(QT_TESTCASE_SOURCEDIR) + "/..";
+    const QString readme = QString::fromUtf8(readFile(source + "/README.md"));
+    const QString manual = QString::fromUtf8(readFile(source + "/packaging/man/quorvel.1.in"));
+    ASSERT_FALSE(readme.isEmpty());
+    ASSERT_FALSE(manual.isEmpty());
+    const auto roff = [](QString text) { return text.replace('\\', "\\e").replace('-', "\\-"); };
+    int readmeRows = 0;
+    for (const QString& line : readme.split('\n')) readmeRows += line.startsWith("| player, anywhere |");
+    for (const PlayerKeys::Key& key : PlayerKeys::all()) {
+        SCOPED_TRACE(key.keys);
+        const QString keys = QString::fromUtf8(key.keys), does = QString::fromUtf8(key.does);
+        EXPECT_TRUE(readme.contains("| player, anywhere | " + keys + " | " + QString(does).replace('|', "\\|") + " |"));
+        EXPECT_TRUE(manual.contains(".B \"" + roff(keys) + "\"\n" + roff(does) + "\n"));
+    }
+    EXPECT_EQ(readmeRows, qsizetype(PlayerKeys::all().size()));
+    EXPECT_NE(PlayerKeys::helpText().find("Esc, Ctrl+Q"), std::string::npos);
+}
