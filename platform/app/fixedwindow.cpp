@@ -53,7 +53,13 @@ Qt::WindowFlags flags() {
            Qt::WindowCloseButtonHint;
 }
 
+// Where a window was before it took the whole screen: it comes back there as it was, framed and fixed,
+// without asking the window manager to fit it again.
+constexpr char kWindowedGeometry[] = "fixedWindowGeometry";
+
 void showFullScreen(QWidget* window) {
+    if (window->isFullScreen()) return;
+    window->setProperty(kWindowedGeometry, window->geometry());
     // A fixed size would keep it from taking the screen's.
     window->setMinimumSize(0, 0);
     window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -61,7 +67,14 @@ void showFullScreen(QWidget* window) {
 }
 
 void showMaximized(QWidget* window, const std::function<void()>& placed) {
-    if (window->isFullScreen()) window->showNormal();
+    if (window->isFullScreen()) {
+        const QRect windowed = window->property(kWindowedGeometry).toRect();
+        window->setFixedSize(windowed.size());
+        window->showNormal();
+        window->setGeometry(windowed);
+        if (placed) placed();
+        return;
+    }
     // Not sized to the whole screen before it is framed: window managers take a window that comes up the
     // screen's size for an old full-screen program and leave its title bar off.
     if (QScreen* s = window->screen()) {

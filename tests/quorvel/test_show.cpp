@@ -254,7 +254,8 @@ TEST(PlayerKeysDocumented, TheReadmeAndTheManualPageListEveryKey) {
     for (const PlayerKeys::Key& key : PlayerKeys::all()) {
         SCOPED_TRACE(key.keys);
         const QString keys = QString::fromUtf8(key.keys), does = QString::fromUtf8(key.does);
-        EXPECT_TRUE(readme.contains("| player, anywhere | " + keys + " | " + QString(does).replace('|', "\\|") + " |"));
+        EXPECT_TRUE(readme.contains("| player, anywhere | " + keys + " | " +
+                                    QString(does).replace('|', "\\|") + " |"));
         EXPECT_TRUE(manual.contains(".B \"" + roff(keys) + "\"\n" + roff(does) + "\n"));
     }
     EXPECT_EQ(readmeRows, qsizetype(PlayerKeys::all().size()));
