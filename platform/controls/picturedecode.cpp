@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/controls/heifpicture.h"
 #include "platform/controls/pictureformat.h"
 #include "platform/files/longpath.h"
 
@@ -82,6 +83,39 @@ QSize shownSize(const QSize& size, const QSize& fit) {
     return size.scaled(fit.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
+// One 32-bit form, so that drawing it needs no conversion on every step, shown at `shown` (invalid: from the
+// picture's own size and fit) and scaled smoothly to the screen's pixels where the reader could not; never
+// up.
+Decoded finish(QImage image, QSize shown, const QSize& fit, qreal screenRatio) {
+    switch (image.format()) {
+        case QImage::Format_RGB32:
+        case QImage::Format_ARGB32_Premultiplied:
+            break;
+        default:
+            image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                    : QImage::Format_RGB32);
+            break;
+    }
+    image.setDevicePixelRatio(1.0);
+    if (!shown.isValid()) shown = shownSize(image.size(), fit);
+    const QSize screen =
+        shown == image.size() ? shown : (QSizeF(shown) * screenRatio).toSize().boundedTo(image.size());
+    if (image.size() != screen) image = image.scaled(screen, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return {std::move(image), shown};
+}
+
+// HEIC and AVIF: the file is read whole (a photo of a few megabytes) within the budget of a picture whose
+// size is not known yet, then libheif checks the declared size before it decodes.
+Decoded readHeif(BoundedFile& file, const QSize& fit, qreal screenRatio, const std::atomic<bool>* stop) {
+    if (file.size() > kBlindBytes) return {};
+    file.setBudget(kBlindBytes);
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != file.size() || (stop && stop->load())) return {};
+    QImage image = HeifPicture::decode(bytes, kMaxPixels);
+    if (image.isNull() || (stop && stop->load())) return {};
+    return finish(std::move(image), QSize(), fit, screenRatio);
+}
+
 }  // namespace
 
 bool isRegularFile(const QByteArray& linuxPath) {
@@ -109,6 +143,7 @@ Decoded read(const QByteArray& linuxPath, const QSize& fit, qreal screenRatio,
     char head[PictureFormat::kHeadBytes];
     const ssize_t headBytes = ::pread(fd, head, sizeof head, 0);
     const QByteArray format = PictureFormat::readerFor(QByteArrayView(head, headBytes > 0 ? headBytes : 0));
+    if (format == PictureFormat::kHeif) return readHeif(file, fit, screenRatio, stop);
     QImageReader reader(&file, format);
     reader.setDecideFormatFromContent(format.isEmpty());
     // Named, it is the one reader asked: Qt would otherwise open other plugins to ask them about the format.
@@ -147,23 +182,7 @@ Decoded read(const QByteArray& linuxPath, const QSize& fit, qreal screenRatio,
     QImage image = reader.read();
     // A read cut short by the stop or the budget may still hand back the part it had.
     if (image.isNull() || file.overBudget() || (stop && stop->load())) return {};
-    // One 32-bit form, so that drawing it needs no conversion on every step.
-    switch (image.format()) {
-        case QImage::Format_RGB32:
-        case QImage::Format_ARGB32_Premultiplied:
-            break;
-        default:
-            image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                    : QImage::Format_RGB32);
-            break;
-    }
-    image.setDevicePixelRatio(1.0);
-    if (!declared.isValid()) result.shown = shownSize(image.size(), fit);
-    // What the reader could not scale is scaled here, smoothly; never up.
-    const QSize screen = onScreen(image.size());
-    if (image.size() != screen) image = image.scaled(screen, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    result.screen = std::move(image);
-    return result;
+    return finish(std::move(image), declared.isValid() ? result.shown : QSize(), fit, screenRatio);
 }
 
 }  // namespace PictureDecode

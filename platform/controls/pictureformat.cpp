@@ -4,6 +4,8 @@
 #include <QImageReader>
 #include <QSet>
 
+#include "platform/controls/heifpicture.h"
+
 namespace PictureFormat {
 
 QStringList searchPatterns() {
@@ -19,6 +21,8 @@ QStringList searchPatterns() {
         patterns.append(QStringLiteral("*.jpg"));
     if (patterns.contains(QStringLiteral("*.tiff")) && !patterns.contains(QStringLiteral("*.tif")))
         patterns.append(QStringLiteral("*.tif"));
+    // Phones' photos, read by libheif beside Qt's readers.
+    patterns += HeifPicture::searchPatterns();
     patterns.removeDuplicates();
     return patterns;
 }
@@ -32,6 +36,7 @@ QByteArray readerFor(QByteArrayView head) {
     if (startsWith("RIFF") && head.size() >= 12 && head.sliced(8, 4) == "WEBP") return "webp";
     if (startsWith(QByteArrayView("II*\0", 4)) || startsWith(QByteArrayView("MM\0*", 4))) return "tiff";
     if (head.size() >= 2 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6') return "ppm";
+    if (HeifPicture::isHeif(head)) return kHeif;
     return {};
 }
 

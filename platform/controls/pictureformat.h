@@ -12,9 +12,11 @@ namespace PictureFormat {
 QStringList searchPatterns();
 
 // The reader for a file whose first bytes are head (kHeadBytes of them, or the whole of a shorter file), by
-// its signature: "jpeg", "png", "gif", "bmp", "webp", "tiff", "ppm"; empty when the signature is none of
-// these. Naming the reader spares opening every image plugin to ask each whether it can read the file.
-constexpr int kHeadBytes = 12;
+// its signature: "jpeg", "png", "gif", "bmp", "webp", "tiff", "ppm", or kHeif for HEIC/HEIF and AVIF (read
+// by libheif, not by Qt); empty when the signature is none of these. Naming the reader spares opening every
+// image plugin to ask each whether it can read the file.
+constexpr int kHeadBytes = 32;
+inline constexpr char kHeif[] = "heif";
 QByteArray readerFor(QByteArrayView head);
 
 // Has Qt read its image plugins' descriptions, which it does once, before the first picture (10 ms here);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "deepfolder.h"
+#include "heiffiles.h"
 #include "platform/controls/picturebox.h"
 #include "platform/controls/pictureformat.h"
 #include "testutils.h"
@@ -243,6 +244,58 @@ TEST(PictureBox, SurfaceHoldsBackgroundAndPictureInPixels) {
     pic.setAutoSize(true);
     EXPECT_EQ(pic.size(), QSize(16, 16));
     EXPECT_EQ(pic.surface().size(), QSize(16, 16));
+}
+
+// Phones' photos: HEIC and AVIF read through libheif, by content whatever their name, turned as their header
+// says, scaled into their room, and refused when broken or too big, as other pictures are.
+TEST(PictureBox, ReadsHeicAndAvifPhotos) {
+    SandBox box;
+    EnvGuard drive("DRIVE_C", QFile::encodeName(box.path()));
+    QImage picture(64, 32, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 32; x < 64; ++x) picture.setPixel(x, y, blue);  // red left half, blue right half
+    const struct {
+        const char* name;
+        HeifKind kind;
+        int orientation;
+        QSize size;
+        QRgb topLeft;
+    } cases[] = {
+        {"photo.heic", HeifKind::Heic, 1, {64, 32}, red},   {"photo.avif", HeifKind::Avif, 1, {64, 32}, red},
+        {"turned.heic", HeifKind::Heic, 6, {32, 64}, red},  // turned a quarter clockwise: red on top
+        {"upside.avif", HeifKind::Avif, 3, {64, 32}, blue}, {"named.bmp", HeifKind::Heic, 1, {64, 32}, red},
+    };
+    PictureBox pic;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = makeHeif(picture, c.kind, c.orientation);
+        if (bytes.isEmpty()) {
+            ADD_FAILURE() << "no encoder for the fixture";
+            continue;
+        }
+        writeFile(box.file(c.name), bytes);
+        ASSERT_TRUE(pic.loadPicture(QStringLiteral("c:\\") + c.name));
+        EXPECT_EQ(pic.picture().size(), c.size);
+        EXPECT_EQ(pic.picture().format(), QImage::Format_RGB32);
+        EXPECT_TRUE(near(pic.picture().pixel(2, 2), c.topLeft, 40)) << std::hex << pic.picture().pixel(2, 2);
+        ASSERT_TRUE(pic.loadPicture(QStringLiteral("c:\\") + c.name, QSize(16, 16)));
+        EXPECT_LE(pic.picture().width(), 16);
+        EXPECT_LE(pic.picture().height(), 16);
+    }
+    const QByteArray heic = makeHeif(picture, HeifKind::Heic);
+    ASSERT_FALSE(heic.isEmpty());
+    writeFile(box.file("cut.heic"), heic.left(heic.size() / 2));
+    writeFile(box.file("header-only.heic"), heic.left(40));
+    ASSERT_NO_FATAL_FAILURE(writeHugeFile(box.file("huge.heic"), heic.left(32), qint64(8) << 30));
+    ASSERT_TRUE(pic.loadPicture("c:\\photo.heic"));
+    for (const char* bad : {"c:\\cut.heic", "c:\\header-only.heic", "c:\\huge.heic"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(pic.loadPicture(bad));
+        EXPECT_EQ(pic.picture().size(), QSize(64, 32));
+    }
+    EXPECT_TRUE(PictureFormat::searchPatterns().contains("*.heic"));
+    EXPECT_TRUE(PictureFormat::searchPatterns().contains("*.avif"));
 }
 
 // A picture asked for is decoded off the window's thread; only the latest request shows, and a refused or
