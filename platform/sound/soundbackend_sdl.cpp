@@ -17,6 +17,7 @@
 
 #include "platform/files/longpath.h"
 #include "platform/sound/aiffheader.h"
+#include "platform/sound/decodedstream.h"
 #include "platform/sound/mixerthread.h"
 #include "platform/sound/sdllibrary.h"
 #include "platform/sound/soundbackend.h"
@@ -37,7 +38,9 @@ Mix_MusicType musicTypeOf(SoundFormat::Kind kind) {
     switch (kind) {
         case SoundFormat::Kind::Wav:
         case SoundFormat::Kind::Aiff:
-            return MUS_WAV;  // one reader takes both
+        case SoundFormat::Kind::Mp4:  // decoded into a WAV stream
+        case SoundFormat::Kind::Aac:
+            return MUS_WAV;  // one reader takes them all
         case SoundFormat::Kind::Vorbis:
             return MUS_OGG;
         case SoundFormat::Kind::Opus:
@@ -187,6 +190,9 @@ struct Backend {
             if (!wav) return -1;
             maxMs = wav->dataSize * 1000 / wav->bytesPerSecond + kWaitSlackMs;
             view = StreamView::open(file.release(), wav->header, wav->dataOffset, wav->dataSize);
+        } else if (SoundFormat::needsFfmpeg(kind)) {
+            const qint64 size = file.size();
+            view = DecodedStream::open(file.release(), size);
         } else {
             view = StreamView::open(file.release(), {}, 0, file.size());
         }

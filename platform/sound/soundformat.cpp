@@ -1,8 +1,10 @@
 #include "platform/sound/soundformat.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/sound/aiffheader.h"
+#include "platform/sound/ffmpeglibrary.h"
 #include "platform/sound/sdllibrary.h"
 #include "platform/sound/wavheader.h"
 
@@ -26,19 +28,38 @@ bool isMpegFrame(QByteArrayView head) {
     return version != 1 && layer != 0 && bitrate != 0 && bitrate != 15 && rate != 3;
 }
 
+// Raw AAC: an ADTS header, the same sync bits as MPEG audio but layer 0, and a sample rate that exists.
+bool isAdtsFrame(QByteArrayView head) {
+    if (head.size() < 7) return false;
+    const auto b1 = quint8(head[1]), b2 = quint8(head[2]);
+    return quint8(head[0]) == 0xFF && (b1 & 0xF6) == 0xF0 && ((b2 >> 2) & 0x0F) < 13;
+}
+
+// An ISO media file (MP4) whose main brand is one of songs and recordings; pictures (HEIC, AVIF) have others.
+bool isMp4Audio(QByteArrayView head) {
+    if (!startsWith(head, 4, "ftyp") || head.size() < 12) return false;
+    static constexpr const char* kBrands[] = {"M4A ", "M4B ", "M4P ", "mp41", "mp42", "isom",
+                                              "iso2", "iso5", "iso6", "dash", "3gp4", "3gp5"};
+    const QByteArrayView brand = head.sliced(8, 4);
+    return std::any_of(std::begin(kBrands), std::end(kBrands), [&](const char* b) { return brand == b; });
+}
+
 struct Ending {
     const char* text;
     Kind kind;
 };
-constexpr std::array<Ending, 9> kEndings{{{"wav", Kind::Wav},
-                                          {"aif", Kind::Aiff},
-                                          {"aiff", Kind::Aiff},
-                                          {"ogg", Kind::Vorbis},
-                                          {"oga", Kind::Vorbis},
-                                          {"opus", Kind::Opus},
-                                          {"flac", Kind::Flac},
-                                          {"mp3", Kind::Mp3},
-                                          {"mpga", Kind::Mp3}}};
+constexpr std::array<Ending, 12> kEndings{{{"wav", Kind::Wav},
+                                           {"aif", Kind::Aiff},
+                                           {"aiff", Kind::Aiff},
+                                           {"ogg", Kind::Vorbis},
+                                           {"oga", Kind::Vorbis},
+                                           {"opus", Kind::Opus},
+                                           {"flac", Kind::Flac},
+                                           {"mp3", Kind::Mp3},
+                                           {"mpga", Kind::Mp3},
+                                           {"m4a", Kind::Mp4},
+                                           {"m4b", Kind::Mp4},
+                                           {"aac", Kind::Aac}}};
 
 }  // namespace
 
@@ -56,6 +77,8 @@ Kind sniff(QByteArrayView head) {
         return Kind::None;
     }
     if (startsWith(head, 0, "ID3") || isMpegFrame(head)) return Kind::Mp3;
+    if (isMp4Audio(head)) return Kind::Mp4;
+    if (isAdtsFrame(head)) return Kind::Aac;
     return Kind::None;
 }
 
@@ -79,6 +102,9 @@ bool isDecodable(Kind kind) {
             return loaded & MIX_INIT_FLAC;
         case Kind::Mp3:
             return loaded & MIX_INIT_MP3;
+        case Kind::Mp4:
+        case Kind::Aac:
+            return FfmpegLibrary::api() != nullptr;
         case Kind::None:
             break;
     }

@@ -6,10 +6,14 @@
 // The sound formats the programs play, told apart by a file's first bytes, never by its name: a decoder
 // picked by name or guessed by the mixer can be one that never ends (a MIDI file with no notes, looped, spins
 // the audio thread for good). WAV and AIFF (headers checked before the mixer reads them), Ogg Vorbis, Opus,
-// FLAC and MP3; MIDI, tracker modules and anything else are refused.
+// FLAC and MP3 through SDL2_mixer, M4A/MP4 audio (AAC, ALAC) and raw AAC through FFmpeg; MIDI, tracker
+// modules and anything else are refused.
 namespace SoundFormat {
 
-enum class Kind { None, Wav, Aiff, Vorbis, Opus, Flac, Mp3 };
+enum class Kind { None, Wav, Aiff, Vorbis, Opus, Flac, Mp3, Mp4, Aac };
+
+// Whether FFmpeg, not the mixer, decodes a kind.
+constexpr bool needsFfmpeg(Kind kind) { return kind == Kind::Mp4 || kind == Kind::Aac; }
 
 // How many first bytes sniff() needs to tell every kind apart.
 constexpr qsizetype kHeadBytes = 64;

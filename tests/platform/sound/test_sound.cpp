@@ -21,8 +21,10 @@
 #include <memory>
 
 #include "deepfolder.h"
+#include "mp4files.h"
 #include "platform/sound/sound.h"
 #include "platform/sound/soundbackend.h"
+#include "platform/sound/soundformat.h"
 #include "soundbytes.h"
 #include "soundfiles.h"
 #include "testutils.h"
@@ -345,6 +347,64 @@ TEST_F(SoundTest, TheEndOfASoundPlayedOnceIsToldOnce) {
     waitForEnds(1);
     EXPECT_EQ(ends, 1);
     Sound::setEndedHandler(nullptr, {});
+}
+
+// Phones' songs and recordings, decoded by FFmpeg into the mixer as it plays them: M4A with AAC or ALAC and
+// raw AAC, by content whatever their name, heard whole, looped, and their end told.
+TEST_F(SoundTest, M4aAndAacPlayThroughFfmpeg) {
+    const struct {
+        Mp4Sound format;
+        const char* name;
+    } cases[] = {{Mp4Sound::Aac, "song.m4a"},
+                 {Mp4Sound::Alac, "lossless.m4a"},
+                 {Mp4Sound::Adts, "raw.aac"},
+                 {Mp4Sound::Aac, "song.wav"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray sound = file(c.name, makeMp4Sound(c.format, 400));
+        ASSERT_TRUE(SoundBackend::play(sound, Sound::Async | Sound::NoDefault));
+        for (int waited = 0; SoundBackend::isPlaying() && waited < 5000; waited += 20) QThread::msleep(20);
+        EXPECT_FALSE(SoundBackend::isPlaying());
+        SoundBackend::shutdown();
+        EXPECT_GE(audibleFrames(), 400 * kFramesPerMs * 8 / 10);
+        EXPECT_LE(audibleFrames(), 400 * kFramesPerMs * 12 / 10);
+    }
+    // Looped, it goes on past its own length until stopped.
+    const QByteArray shortSong = file("short.m4a", makeMp4Sound(Mp4Sound::Aac, 150));
+    ASSERT_TRUE(SoundBackend::play(shortSong, Sound::Async | Sound::Loop));
+    for (int waited = 0; audibleFrames() < 4 * 150 * kFramesPerMs && waited < 10000; waited += 20)
+        QThread::msleep(20);
+    EXPECT_TRUE(SoundBackend::isPlaying());
+    SoundBackend::stop();
+    EXPECT_GE(audibleFrames(), 4 * 150 * kFramesPerMs);
+    EXPECT_TRUE(SoundFormat::searchPatterns().contains("*.m4a"));
+    EXPECT_TRUE(SoundFormat::searchPatterns().contains("*.aac"));
+}
+
+// Broken and hostile songs of these formats end in silence, never a hang: each play, stop and close returns.
+TEST_F(SoundTest, BrokenM4aAndAacEndInSilence) {
+    const QByteArray m4a = makeMp4Sound(Mp4Sound::Aac, 300), adts = makeMp4Sound(Mp4Sound::Adts, 300);
+    const QByteArray junk = noise(5000);
+    const QByteArray cases[] = {
+        file("cut.m4a", m4a.left(m4a.size() / 2)),        file("header-only.m4a", m4a.left(32)),
+        file("ftyp-then-noise.m4a", m4a.left(32) + junk), file("adts-then-noise.aac", adts.left(200) + junk),
+        file("adts-header-only.aac", adts.left(7)),
+    };
+    QByteArray huge = m4a.left(32);
+    const QByteArray hugePath = file("huge.m4a", huge);
+    ASSERT_EQ(truncate(hugePath.constData(), qint64(8) << 30), 0);
+    const QByteArray ding = file("ding.wav", makeWav(100));
+    for (const QByteArray& sound : {cases[0], cases[1], cases[2], cases[3], cases[4], hugePath}) {
+        SCOPED_TRACE(sound.toStdString());
+        const int status = statusOfChild(
+            [&] {
+                SoundBackend::play(sound, Sound::Async | Sound::Loop);
+                QThread::msleep(300);
+                return stopPlayAgainAndClose(ding);
+            },
+            20);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
 }
 
 // An output that does not answer (the disk driver writing to a FIFO nobody reads: its open never returns)
