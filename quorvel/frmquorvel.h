@@ -99,6 +99,9 @@ private:
     void stepForward();
     void keepPositionsInOrders();
     void finishStep(const QString& picture, const QString& sound);
+    // Where a picture is shown whole: right of and above the buttons from where the picture box stands.
+    QSize pictureRoom() const;
+    void readNextPictureAhead();
     void act(PlayerKeys::Action action);
     void loadListsWhenRead();
     void armAutoStep();

@@ -43,9 +43,20 @@ void frmQuorvel::playit() {
     const auto showStep = [this, step, picture, sound] {
         if (step == m_step) finishStep(picture, sound);
     };
-    const QSize room(pictDest->width() - pic->x(), btnLast->y() - pic->y());
-    if (a >= 0 && pic->requestPicture(picture, room, [showStep](bool) { showStep(); })) return;
+    if (a >= 0 && pic->requestPicture(picture, pictureRoom(), [showStep](bool) { showStep(); })) return;
     showStep();
+}
+
+QSize frmQuorvel::pictureRoom() const { return {pictDest->width() - pic->x(), btnLast->y() - pic->y()}; }
+
+// The picture of the step a Play Next would take is read while this one is looked at, so that step shows at
+// once. The empty slot's picture is drawn at random when its step comes: nothing to read ahead then.
+void frmQuorvel::readNextPictureAhead() {
+    const qsizetype pos = PicturePos > Pictures.size() - 1 ? 0 : PicturePos;
+    if (pos < 0 || pos >= qsizetype(PictureOrder.size())) return;
+    const qsizetype index = PictureOrder[size_t(pos)];
+    if (index < 0 || index >= Pictures.size() || Pictures.lengthAt(index) < kShortestPath) return;
+    pic->readAhead(Pictures.at(index), pictureRoom());
 }
 
 bool frmQuorvel::stepPending() const { return m_step != m_stepShown; }
@@ -64,6 +75,8 @@ void frmQuorvel::finishStep(const QString& picture, const QString& sound) {
     // A sound that plays once ends by itself, and the next automatic step waits for that; a loop does not.
     m_waitForSound = played && !LoopOn;
     armAutoStep();
+    // The positions have moved on already (a click steps them as the step starts).
+    readNextPictureAhead();
 }
 
 void frmQuorvel::playlast() {

@@ -44,6 +44,13 @@ bool PictureBox::requestPicture(const QString& drivePath, const QSize& fitInto,
     return true;
 }
 
+void PictureBox::readAhead(const QString& drivePath, const QSize& fitInto) {
+    const auto path = DriveMap::toLinux(drivePath);
+    if (!path || !PictureDecode::isRegularFile(*path)) return;
+    if (!m_decoder) m_decoder = new PictureDecoder(this);
+    m_decoder->readAhead(*path, fitInto, devicePixelRatioF());
+}
+
 void PictureBox::cancelPicture() {
     if (m_decoder) m_decoder->cancel();
 }

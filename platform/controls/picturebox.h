@@ -30,6 +30,8 @@ public:
     // or cancelPicture() comes first.
     bool requestPicture(const QString& drivePath, const QSize& fitInto, std::function<void(bool shown)> done);
     void cancelPicture();
+    // Reads a picture ahead for the requestPicture expected next with the same path and room.
+    void readAhead(const QString& drivePath, const QSize& fitInto);
     // The picture as shown, one pixel per pixel of the box, in a 32-bit format (RGB32 or, with transparency,
     // ARGB32_Premultiplied).
     const QImage& picture() const { return m_picture; }

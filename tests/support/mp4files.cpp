@@ -44,7 +44,7 @@ QByteArray makeMp4Sound(Mp4Sound format, int milliseconds, int frequency) {
          avformat_write_header(out, nullptr) >= 0;
     AVFrame* frame = av_frame_alloc();
     AVPacket* packet = av_packet_alloc();
-    const int total = kRate * milliseconds / 1000;
+    const qint64 total = qint64(kRate) * milliseconds / 1000;
     const auto drain = [&] {
         while (avcodec_receive_packet(codec, packet) == 0) {
             av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
@@ -52,8 +52,9 @@ QByteArray makeMp4Sound(Mp4Sound format, int milliseconds, int frequency) {
             av_interleaved_write_frame(out, packet);
         }
     };
-    for (int done = 0; ok && done < total;) {
-        frame->nb_samples = std::min(codec->frame_size > 0 ? codec->frame_size : 1024, total - done);
+    for (qint64 done = 0; ok && done < total;) {
+        frame->nb_samples =
+            int(std::min<qint64>(codec->frame_size > 0 ? codec->frame_size : 1024, total - done));
         frame->format = codec->sample_fmt;
         av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout);
         frame->sample_rate = kRate;

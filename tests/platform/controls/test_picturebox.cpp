@@ -330,6 +330,26 @@ TEST(PictureBox, RequestedPicturesAreDecodedAsideAndOnlyTheLatestShows) {
     EXPECT_EQ(pic.picture().pixel(0, 0), red);
 }
 
+// A picture read ahead answers the request for it (same file, same room) at once, without reading the file
+// again; a request for another room reads it afresh.
+TEST(PictureBox, APictureReadAheadAnswersItsRequest) {
+    SandBox box;
+    EnvGuard drive("DRIVE_C", QFile::encodeName(box.path()));
+    ASSERT_TRUE(solid(QImage::Format_RGB32, Qt::red).save(box.file("next.bmp"), "BMP"));
+    PictureBox pic;
+    pic.readAhead("c:\\next.bmp", QSize(100, 100));
+    QTest::qWait(500);  // a 16 x 16 picture takes well under a millisecond
+    ASSERT_TRUE(solid(QImage::Format_RGB32, Qt::blue).save(box.file("next.bmp"), "BMP"));
+    bool shown = false;
+    ASSERT_TRUE(pic.requestPicture("c:\\next.bmp", QSize(100, 100), [&](bool ok) { shown = ok; }));
+    QTRY_VERIFY_WITH_TIMEOUT(shown, 5000);
+    EXPECT_EQ(pic.picture().pixel(0, 0), red);  // as read ahead
+    shown = false;
+    ASSERT_TRUE(pic.requestPicture("c:\\next.bmp", QSize(50, 50), [&](bool ok) { shown = ok; }));
+    QTRY_VERIFY_WITH_TIMEOUT(shown, 5000);
+    EXPECT_EQ(pic.picture().pixel(0, 0), blue);
+}
+
 // Drawing shows at the next paint; without persistent drawing a later repaint puts the background back over
 // it, where it repaints; with it, only a new background clears it. Taking a picture of the box is no repaint.
 TEST(PictureBox, DrawingIsLostOnRepaintUnlessKept) {
