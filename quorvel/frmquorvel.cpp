@@ -191,8 +191,13 @@ void frmQuorvel::loadListsWhenRead() {
     }
     m_loadStarted = true;
     LoadLists();
-    // A show asked to run by itself starts with its first step.
-    if (m_options.autoSteps && isVisible()) btnPlay_Click();
+    // A show asked to run by itself starts with its first step; otherwise the first picture is read while
+    // the user looks at the empty stage.
+    if (m_options.autoSteps && isVisible()) {
+        btnPlay_Click();
+    } else {
+        readNextPictureAhead();
+    }
 }
 
 void frmQuorvel::resizeEvent(QResizeEvent* event) {
