@@ -38,9 +38,11 @@ run() {
     done
     [ -n "$wid" ] || { echo "hostilewindow: the player did not start" >&2; exit 1; }
     sleep 1.5
+    # Keys as a user types them, into the active window.
+    xdotool windowactivate --sync "$wid" 2>/dev/null
     start=$(now)
     for _ in $(seq "$presses"); do
-        xdotool key --window "$wid" Right
+        xdotool key Right
         [ "$presses" -gt 1 ] && sleep 0.3
     done
     for _ in $(seq 1000); do
@@ -51,7 +53,7 @@ run() {
         sleep 0.01
     done
     esc=$(now)
-    xdotool key --window "$wid" Escape
+    xdotool key Escape
     while kill -0 "$pid" 2>/dev/null; do sleep 0.01; done
     gone=$(elapsed "$esc" "$(now)")
     cpu=$(awk '{print $1 + $2}' "$work/time")
