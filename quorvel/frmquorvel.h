@@ -98,7 +98,7 @@ private:
     void closeByKey();
     void stepForward();
     void keepPositionsInOrders();
-    void finishStep(const QString& picture, const QString& sound);
+    void finishStep(const QString& picture, const QString& sound, bool pictureShown);
     // Where a picture is shown whole: right of and above the buttons from where the picture box stands.
     QSize pictureRoom() const;
     void readNextPictureAhead();

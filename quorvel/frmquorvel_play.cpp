@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "platform/app/app.h"
+#include "platform/controls/announce.h"
 #include "platform/sound/sound.h"
 #include "quorvel/drawtransparent.h"
 #include "quorvel/frmquorvel.h"
@@ -40,11 +41,11 @@ void frmQuorvel::playit() {
     // window; a step taken meanwhile takes its place, and the one before never shows. A photo is shown
     // whole: scaled down into the stage right of and above the buttons from where the picture box stands.
     const quint64 step = ++m_step;
-    const auto showStep = [this, step, picture, sound] {
-        if (step == m_step) finishStep(picture, sound);
+    const auto showStep = [this, step, picture, sound](bool shown) {
+        if (step == m_step) finishStep(picture, sound, shown);
     };
-    if (a >= 0 && pic->requestPicture(picture, pictureRoom(), [showStep](bool) { showStep(); })) return;
-    showStep();
+    if (a >= 0 && pic->requestPicture(picture, pictureRoom(), showStep)) return;
+    showStep(false);
 }
 
 QSize frmQuorvel::pictureRoom() const { return {pictDest->width() - pic->x(), btnLast->y() - pic->y()}; }
@@ -62,7 +63,7 @@ void frmQuorvel::readNextPictureAhead() {
 bool frmQuorvel::stepPending() const { return m_step != m_stepShown; }
 
 // The rest of a step, once its picture is shown or could not be (the one before then stays).
-void frmQuorvel::finishStep(const QString& picture, const QString& sound) {
+void frmQuorvel::finishStep(const QString& picture, const QString& sound, bool pictureShown) {
     m_stepShown = m_step;
     pictDest->refresh();
     pictDest->setBackColor(quint32(std::lround(double(m_chance.unit()) * 16777216.0)));
@@ -72,6 +73,14 @@ void frmQuorvel::finishStep(const QString& picture, const QString& sound) {
                                                                       : Sound::Async | Sound::NoDefault);
     setWindowTitle(caption() + QString(10, u' ') + QStringLiteral("Sound is  ") + sound);
     pic->setToolTip(QStringLiteral("Picture is  ") + picture);
+    // A screen reader speaks a change on the focused control, not the caption or the picture's name.
+    const QString shownText = picture.isEmpty() ? QStringLiteral("No picture")
+                              : pictureShown    ? QStringLiteral("Picture %1").arg(picture)
+                                             : QStringLiteral("Picture %1 could not be shown").arg(picture);
+    Announce::describe(
+        focusWidget() ? focusWidget() : pictDest,
+        shownText + QStringLiteral(", ") +
+            (sound.isEmpty() ? QStringLiteral("no sound") : QStringLiteral("sound %1").arg(sound)));
     // A sound that plays once ends by itself, and the next automatic step waits for that; a loop does not.
     m_waitForSound = played && !LoopOn;
     armAutoStep();

@@ -104,12 +104,21 @@ void FileBox::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    // Shift+F10 is the menu key's other name; Qt makes a menu event of the Menu key only.
+    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier && event->key() == Qt::Key_F10) {
+        openMenuByKey();
+        event->accept();
+        return;
+    }
     QListView::keyPressEvent(event);
 }
 
 void FileBox::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
-    if (event->reason() != QContextMenuEvent::Keyboard) return;  // a right click acts at once
+    if (event->reason() == QContextMenuEvent::Keyboard) openMenuByKey();  // a right click acts at once
+}
+
+void FileBox::openMenuByKey() {
     const QRect current = visualRect(currentIndex());
     const QPoint at = current.isValid() ? current.bottomLeft() : QPoint(0, 0);
     emit menuKey(viewport()->mapToGlobal(at));

@@ -57,6 +57,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void openMenuByKey();
     void refilter();
 
     QString m_path;

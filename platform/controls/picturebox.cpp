@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QBackingStore>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
@@ -201,6 +202,19 @@ void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
         at = w->mapToParent(at);
     }
     emit click();
+}
+
+void PictureBox::keyPressEvent(QKeyEvent* event) {
+    // Space and Enter on a focused box do what a click does, as on a button.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const int key = event->key();
+    if (plain && !event->isAutoRepeat() &&
+        (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        event->accept();
+        emit click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PictureBox::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -64,6 +64,7 @@ public:
     QImage image() const;
 
 signals:
+    // A left click over the box, or Space or Enter while it has the focus.
     void click();
 
 protected:
@@ -73,6 +74,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool showDecoded(PictureDecode::Decoded decoded);

@@ -312,9 +312,14 @@ TEST_F(ListEditingTest, TheFileBoxKeysDoWhatTheMouseDoes) {
         w.File1->setFocus();
         w.File1->setCurrentIndex(w.File1->model()->index(0, 0));
         w.File1->setSelected(0, true);
-        QContextMenuEvent press(QContextMenuEvent::Keyboard, QPoint(1, 1), w.File1->mapToGlobal(QPoint(1, 1)),
-                                key == Qt::Key_F10 ? Qt::ShiftModifier : Qt::NoModifier);
-        QCoreApplication::sendEvent(w.File1, &press);
+        if (key == Qt::Key_F10) {
+            QTest::keyClick(w.File1, Qt::Key_F10, Qt::ShiftModifier);  // as typed
+        } else {
+            // The window system makes a menu event of the Menu key.
+            QContextMenuEvent press(QContextMenuEvent::Keyboard, QPoint(1, 1),
+                                    w.File1->mapToGlobal(QPoint(1, 1)));
+            QCoreApplication::sendEvent(w.File1, &press);
+        }
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
         ASSERT_EQ(menu->actions().size(), 2);

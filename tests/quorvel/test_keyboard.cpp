@@ -35,9 +35,19 @@ TEST_F(PlayerKeyboardTest, AScreenReaderSeesAFrameAStageAndTheNamedPicture) {
 
     QAccessibleInterface* image = accessibleOf(w->pic);
     EXPECT_EQ(image->role(), QAccessible::Graphic);
+    w->pictDest->setFocus();
     w->btnPlay->click();
     waitForStep(*w);
     EXPECT_EQ(image->text(QAccessible::Name), "Picture is  c:\\\\red.bmp");
+    // What a screen reader speaks: the focused control's description, after every step.
+    EXPECT_EQ(stage->text(QAccessible::Description), "Picture c:\\\\red.bmp, sound c:\\\\ding.wav");
+    const QByteArray gone = "c:\\\\gone.bmp";
+    w->Pictures.append(gone, gone.size());
+    w->PictureOrder = {2, 2, 2};
+    w->btnPlay->click();
+    waitForStep(*w);
+    EXPECT_EQ(stage->text(QAccessible::Description),
+              "Picture c:\\\\gone.bmp could not be shown, sound c:\\\\ding.wav");
 }
 
 // The keys do what the buttons do, whatever has the focus; Esc and Ctrl+Q close as the close box does.

@@ -72,6 +72,21 @@ TEST_F(PlaybackTest, AClickOnTheStageRightAfterStartShowsTheFirstStep) {
     EXPECT_EQ(plays.size(), 3);
 }
 
+// Space and Enter on the focused stage or picture repeat the step, as a click there does.
+TEST_F(PlaybackTest, SpaceAndEnterOnTheStageOrPictureRepeatTheStep) {
+    auto w = twoOfEach();
+    w->btnPlay->click();
+    for (const auto& [box, key] : {std::pair{w->pictDest, Qt::Key_Space}, std::pair{w->pic, Qt::Key_Return},
+                                   std::pair{w->pictDest, Qt::Key_Enter}}) {
+        SCOPED_TRACE(key);
+        const qsizetype before = plays.size();
+        QTest::keyClick(box, key);
+        EXPECT_EQ(plays.size(), before + 1);
+        EXPECT_EQ(plays.last(), "c:\\\\s0.wav 3");  // the same step again
+        EXPECT_EQ(w->PicturePos, 1);
+    }
+}
+
 TEST_F(PlaybackTest, LoopRepeatsTheSoundUntilStopped) {
     auto w = twoOfEach();
     w->btnPlay->click();
