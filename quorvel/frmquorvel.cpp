@@ -58,7 +58,7 @@ frmQuorvel::frmQuorvel(QWidget* parent, ShowOptions options)
     showAutoState();
 }
 
-frmQuorvel::~frmQuorvel() { Sound::setEndedHandler(nullptr, {}); }
+frmQuorvel::~frmQuorvel() { Sound::clearEndedHandler(this); }
 
 QString frmQuorvel::caption() const {
     return QStringLiteral("Quorvel - %1.%2.%3").arg(kMajor).arg(kMinor).arg(kRevision);

@@ -47,6 +47,14 @@ void setEndedHandler(QObject* context, std::function<void()> ended) {
     handler.ended = context ? std::move(ended) : nullptr;
 }
 
+void clearEndedHandler(QObject* context) {
+    EndedHandler& handler = endedHandler();
+    std::lock_guard lock(handler.mutex);
+    if (handler.context != context) return;
+    handler.context = nullptr;
+    handler.ended = nullptr;
+}
+
 void reportEnded() {
     EndedHandler& handler = endedHandler();
     std::lock_guard lock(handler.mutex);

@@ -27,8 +27,10 @@ void shutdown();
 
 // Calls ended from the event loop of context's thread when the sound the latest play started has played to
 // its end by itself: not stopped, not replaced by another, not looping. Nothing is asked while waiting: the
-// mixer tells when it happens. One handler for the process; a null context removes it.
+// mixer tells when it happens. One handler for the process, the latest set.
 void setEndedHandler(QObject* context, std::function<void()> ended);
+// Removes the handler, when it is still the one set for this context.
+void clearEndedHandler(QObject* context);
 // The back end tells the handler of such an end, from any thread.
 void reportEnded();
 

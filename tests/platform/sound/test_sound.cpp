@@ -346,7 +346,15 @@ TEST_F(SoundTest, TheEndOfASoundPlayedOnceIsToldOnce) {
     ASSERT_TRUE(SoundBackend::play(shortWav, Sound::Async | Sound::NoDefault));  // a loop replaced
     waitForEnds(1);
     EXPECT_EQ(ends, 1);
-    Sound::setEndedHandler(nullptr, {});
+    QObject other;
+    Sound::clearEndedHandler(&other);  // not its handler: stays
+    ASSERT_TRUE(SoundBackend::play(shortWav, Sound::Async | Sound::NoDefault));
+    waitForEnds(2);
+    EXPECT_EQ(ends, 2);
+    Sound::clearEndedHandler(&context);
+    ASSERT_TRUE(SoundBackend::play(shortWav, Sound::Async | Sound::NoDefault));
+    settle(600);
+    EXPECT_EQ(ends, 2);
 }
 
 // Phones' songs and recordings, decoded by FFmpeg into the mixer as it plays them: M4A with AAC or ALAC and
