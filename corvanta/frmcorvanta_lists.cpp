@@ -1,4 +1,5 @@
 #include <QMenu>
+#include <QPointer>
 
 #include "common/failure.h"
 #include "common/listentry.h"
@@ -96,8 +97,15 @@ void frmCorvanta::preview(ListBox* list) {
 }
 
 void frmCorvanta::btnSave_Click() {
+    // The focus goes back where it was before the Options window: a Space meant for the button pressed
+    // must not land in the pattern box.
+    const QPointer<QWidget> before = focusWidget();
     if (!m_saveAs) m_saveAs = std::make_unique<frmSaveAs>(*List2, this);
     m_saveAs->showModal();
     if (m_saveAs->isUnloaded()) m_saveAs.reset();
-    Text1->setFocus();
+    if (before) {
+        before->setFocus();
+    } else {
+        Text1->setFocus();
+    }
 }

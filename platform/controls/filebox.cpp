@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStringListModel>
+#include <algorithm>
 
 #include "common/drivepath.h"
 #include "platform/controls/viewbatcher.h"
@@ -111,6 +112,14 @@ void FileBox::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QListView::keyPressEvent(event);
+    // A plain move selects the row it lands on, as an extended-selection list does, also when the row does
+    // not change (Home on the first file): Insert then adds what the user sees focused.
+    static constexpr int kMoves[] = {Qt::Key_Home, Qt::Key_End,    Qt::Key_Up,
+                                     Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown};
+    if (plain && std::find(std::begin(kMoves), std::end(kMoves), event->key()) != std::end(kMoves) &&
+        currentIndex().isValid() && !selectionModel()->isSelected(currentIndex())) {
+        selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
+    }
 }
 
 void FileBox::contextMenuEvent(QContextMenuEvent* event) {

@@ -100,6 +100,20 @@ TEST_F(SaveAsTest, WritesEachLineForm) {
     }
 }
 
+// After the Options window the focus is where it was before it: a Space meant for the button pressed does
+// not land in the pattern box.
+TEST_F(SaveAsTest, TheFocusComesBackWhereItWas) {
+    m_window->show();
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    for (QWidget* focus :
+         {static_cast<QWidget*>(m_window->btnSave), static_cast<QWidget*>(m_window->List2)}) {
+        focus->setFocus();
+        save({"a@c:\\"}, 2);
+        EXPECT_EQ(m_window->focusWidget(), focus);
+    }
+}
+
 TEST_F(SaveAsTest, AFailedSaveLeavesTheOldFile) {
     writeFile(m_box.file("out.txt"), "precious\r\n");
     save({"a@x", "b"}, 0);
