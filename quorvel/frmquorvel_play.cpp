@@ -38,11 +38,14 @@ void frmQuorvel::playit() {
     const QString sound = b >= 0 ? Sounds.at(b) : QString();
 
     // The picture is read on a thread of its own and the step ends when it is there, so no picture holds the
-    // window; a step taken meanwhile takes its place, and the one before never shows. A photo is shown
-    // whole: scaled down into the stage right of and above the buttons from where the picture box stands.
+    // window. Steps taken meanwhile are not queued: the latest takes the place of any still waiting, and one
+    // that shows late never covers a later one. A photo is shown whole: scaled down into the stage right of
+    // and above the buttons from where the picture box stands.
     const quint64 step = ++m_step;
     const auto showStep = [this, step, picture, sound](bool shown) {
-        if (step == m_step) finishStep(picture, sound, shown);
+        if (step <= m_stepShown) return;
+        m_stepShown = step;
+        finishStep(picture, sound, shown);
     };
     if (a >= 0 && pic->requestPicture(picture, pictureRoom(), showStep)) return;
     showStep(false);
@@ -64,7 +67,6 @@ bool frmQuorvel::stepPending() const { return m_step != m_stepShown; }
 
 // The rest of a step, once its picture is shown or could not be (the one before then stays).
 void frmQuorvel::finishStep(const QString& picture, const QString& sound, bool pictureShown) {
-    m_stepShown = m_step;
     pictDest->refresh();
     pictDest->setBackColor(quint32(std::lround(double(m_chance.unit()) * 16777216.0)));
     App::yield();

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -25,6 +26,7 @@ struct PictureDecoder::Shared {
         Wanted wanted;
         quint64 ticket = 0;  // 0: read ahead, kept for a request to come
         std::shared_ptr<std::atomic<bool>> stop;
+        std::chrono::steady_clock::time_point started{};
     };
 
     std::mutex mutex;
@@ -40,6 +42,17 @@ struct PictureDecoder::Shared {
     void dropAll() {
         waiting.reset();
         if (running) running->stop->store(true);
+    }
+
+    // For a new request: drops what waits, and stops what is decoded unless it is a request nearly done,
+    // which is finished and answered; returns its ticket then, else 0. Called with the mutex held.
+    quint64 makeWay() {
+        waiting.reset();
+        if (!running || running->stop->load()) return 0;
+        const auto ran = std::chrono::steady_clock::now() - running->started;
+        if (running->ticket != 0 && ran < std::chrono::milliseconds(kFinishMs)) return running->ticket;
+        running->stop->store(true);
+        return 0;
     }
 
     // Posted under the mutex, so the owner cannot go in between; an event for an owner that goes before it
@@ -59,6 +72,7 @@ struct PictureDecoder::Shared {
             if (!self->owner) return;
             self->running = std::move(self->waiting);
             self->waiting.reset();
+            self->running->started = std::chrono::steady_clock::now();
             const Wanted wanted = self->running->wanted;
             const auto stop = self->running->stop;
             lock.unlock();
@@ -101,25 +115,30 @@ PictureDecoder::~PictureDecoder() {
 }
 
 void PictureDecoder::request(const QByteArray& linuxPath, const QSize& fit, qreal screenRatio, Done done) {
-    m_done = std::move(done);
     const quint64 ticket = ++m_ticket;
     const Wanted wanted{linuxPath, fit, screenRatio};
     std::lock_guard lock(m_shared->mutex);
     Shared& s = *m_shared;
+    // Only the request being finished, if any, is still answered besides this one.
+    const auto keepOnly = [&](quint64 kept) {
+        std::erase_if(m_done, [&](const auto& entry) { return entry.first != kept; });
+        m_done.emplace(ticket, std::move(done));
+    };
     if (s.ahead && s.ahead->first == wanted) {
         // Read ahead already: the step shows at once.
-        s.dropAll();
+        keepOnly(s.makeWay());
         s.post(ticket, std::move(s.ahead->second));
         s.ahead.reset();
         return;
     }
     if (s.running && s.running->wanted == wanted && !s.running->stop->load()) {
-        // Being read ahead now: this request takes it over instead of reading it again.
+        // Being read now, ahead or for an earlier request: this request takes it over.
         s.waiting.reset();
+        keepOnly(0);
         s.running->ticket = ticket;
         return;
     }
-    s.dropAll();
+    keepOnly(s.makeWay());
     s.waiting = Shared::Job{wanted, ticket, std::make_shared<std::atomic<bool>>(false)};
     if (!s.start(m_shared)) {
         // No thread to be had: the picture cannot be shown, as one that cannot be read.
@@ -149,13 +168,15 @@ void PictureDecoder::readAhead(const QByteArray& linuxPath, const QSize& fit, qr
 }
 
 void PictureDecoder::cancel() {
-    ++m_ticket;
-    m_done = nullptr;
+    m_done.clear();
     std::lock_guard lock(m_shared->mutex);
     m_shared->dropAll();
 }
 
 void PictureDecoder::deliver(quint64 ticket, PictureDecode::Decoded decoded) {
-    if (ticket != m_ticket || !m_done) return;
-    std::exchange(m_done, nullptr)(std::move(decoded));
+    const auto found = m_done.find(ticket);
+    if (found == m_done.end()) return;
+    Done done = std::move(found->second);
+    m_done.erase(found);
+    done(std::move(decoded));
 }

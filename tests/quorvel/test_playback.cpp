@@ -191,9 +191,8 @@ TEST_F(PlaybackTest, APhotoIsShownWholeAboveTheButtons) {
     EXPECT_EQ(w->pictDest->image().pixelColor(0, 0), QColor(Qt::red));
 }
 
-// A picture that takes long to read (here: refused only once a picture's worth of bytes has been read) holds
-// neither the window nor the steps: a step taken meanwhile takes its place, and closing drops it, so its
-// sound never plays.
+// Steps taken while a picture is read are not queued: the latest takes the place of one still waiting (its
+// sound never plays), the one being read shows first, and closing drops whatever is still to show.
 TEST_F(PlaybackTest, ALaterStepOrTheCloseTakesThePlaceOfAStepStillReading) {
     writeFile(m_box.file("zeros.jpg"), "\xFF\xD8\xFF\xE0");
     ASSERT_EQ(truncate(QFile::encodeName(m_box.file("zeros.jpg")).constData(), qint64(8) << 30), 0);
@@ -205,6 +204,17 @@ TEST_F(PlaybackTest, ALaterStepOrTheCloseTakesThePlaceOfAStepStillReading) {
 
     w->btnPlay->click();
     EXPECT_TRUE(w->stepPending());
+    w->btnPlay->click();  // waits, and is replaced by
+    w->btnPlay->click();
+    waitForStep(*w);
+    // The first shows too when its reading had begun; the second never does.
+    const QString first = "c:\\\\s0.wav 3", third = "c:\\\\s0.wav 3";
+    EXPECT_TRUE(plays == QStringList{third} || plays == (QStringList{first, third}))
+        << plays.join(", ").toStdString();
+    plays.clear();
+    w->PictureOrder = {0, 1, 0};
+    w->SoundOrder = {0, 1, 0};
+    w->PicturePos = w->SoundPos = 1;
     w->btnPlay->click();
     waitForStep(*w);
     EXPECT_EQ(plays, QStringList{"c:\\\\s1.wav 3"});
