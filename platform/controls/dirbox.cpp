@@ -1,5 +1,8 @@
 #include "platform/controls/dirbox.h"
 
+#include <QPainter>
+#include <QStyledItemDelegate>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,11 +80,13 @@ public:
         const bool ancestor = row < chain;
         const int sub = row - chain;
         switch (role) {
+            // The name alone, so typing a name finds it and a screen reader reads no padding; the indent is
+            // drawn (DepthDelegate).
             case Qt::DisplayRole:
-            case Qt::AccessibleTextRole: {
-                const int depth = std::min(ancestor ? row : chain, DirBox::kMaxIndentLevels);
-                return QStringLiteral("   ").repeated(depth) + name(row);
-            }
+            case Qt::AccessibleTextRole:
+                return name(row);
+            case DirBox::kDepthRole:
+                return std::min(ancestor ? row : chain, DirBox::kMaxIndentLevels);
             case Qt::DecorationRole:
                 if (ancestor) return row == openRow() ? m_open : m_closed;
                 return m_listing->folderIsLink.at(sub) ? m_link : m_closed;
@@ -110,8 +115,34 @@ private:
     QIcon m_open, m_closed, m_link;
 };
 
+namespace {
+
+// Draws each row shifted right by its depth, as the tree it shows.
+class DepthDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem shifted(option);
+        shifted.rect.adjust(indent(option, index), 0, 0, 0);
+        QStyledItemDelegate::paint(painter, shifted, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(indent(option, index), 0);
+    }
+
+private:
+    // A level is as wide as three spaces were.
+    static int indent(const QStyleOptionViewItem& option, const QModelIndex& index) {
+        return index.data(DirBox::kDepthRole).toInt() * option.fontMetrics.horizontalAdvance(QStringLiteral("   "));
+    }
+};
+
+}  // namespace
+
 DirBox::DirBox(QWidget* parent) : QListView(parent), m_model(new DirBoxModel(this)) {
     setModel(m_model);
+    setItemDelegate(new DepthDelegate(this));
     setUniformItemSizes(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_batcher = new ViewBatcher(this, [this](bool) {

@@ -25,6 +25,8 @@ public:
     // Rows deeper than this are drawn at its indent: a folder thousands deep would otherwise be drawn far off
     // the box's right edge, at a cost that grows with its depth.
     static constexpr int kMaxIndentLevels = 8;
+    // A row's depth (its indent, in levels), beside its name and, as the tooltip, its path.
+    static constexpr int kDepthRole = Qt::UserRole + 2;
 
     QString path() const { return m_path; }
     // Accepts any drive path ("c:\a\..", "c:"); raises changed when the folder differs.

@@ -5,20 +5,11 @@
 
 #include "deepchain.h"
 #include "platform/controls/dirbox.h"
+#include "testutils.h"
 
-namespace {
-
-// The leading blanks of a row: its indent.
-qsizetype indentOf(const QString& text) {
-    qsizetype n = 0;
-    while (n < text.size() && text[n] == u' ') ++n;
-    return n;
-}
-
-}  // namespace
-
-// Rows deeper than the bound are drawn at its indent, below it each level one step further in; the names,
-// paths and the open folder stay what they were.
+// Rows deeper than the bound are drawn at its indent, below it each level one step further in; the rows'
+// texts are the names alone (no padding for a screen reader to read, and type-ahead finds them); the paths
+// and the open folder stay what they were.
 TEST_F(DeepChainTest, RowsDeeperThanTheBoundKeepItsIndent) {
     const int levels = DirBox::kMaxIndentLevels + 5;
     Chain chain(m_box.path(), "f", levels, {"bottom.txt"});
@@ -35,12 +26,11 @@ TEST_F(DeepChainTest, RowsDeeperThanTheBoundKeepItsIndent) {
     const QAbstractItemModel& rows = *box.model();
     auto text = [&](int row) { return rows.index(row, 0).data().toString(); };
     auto path = [&](int row) { return rows.index(row, 0).data(Qt::ToolTipRole).toString(); };
-    const qsizetype step = indentOf(text(1));
-    ASSERT_GT(step, 0);
     for (int row = 0; row <= open + 1; ++row) {
         SCOPED_TRACE(row);
-        EXPECT_EQ(indentOf(text(row)), step * std::min(row, DirBox::kMaxIndentLevels));
-        EXPECT_EQ(text(row).mid(indentOf(text(row))), row == 0 ? "c:\\" : "f");
+        EXPECT_EQ(rows.index(row, 0).data(DirBox::kDepthRole).toInt(), std::min(row, DirBox::kMaxIndentLevels));
+        EXPECT_EQ(text(row), row == 0 ? "c:\\" : "f");
+        EXPECT_EQ(rows.index(row, 0).data(Qt::AccessibleTextRole).toString(), text(row));
         EXPECT_EQ(path(row), row == 0 ? "c:\\" : chainPath("f", row));
     }
     EXPECT_EQ(box.currentIndex().row(), open);
@@ -62,4 +52,19 @@ TEST_F(DeepChainTest, ComingBackUpRereadsAParentThatChanged) {
     QStringList rows;
     for (int i = 0; i < box.count(); ++i) rows << box.item(i);
     EXPECT_EQ(rows, (QStringList{"c:\\a\\b", "c:\\a\\new"}));
+}
+
+// Typing a folder's name goes to it, as in any list: the rows hold the names alone.
+TEST(DirBox, TypingANameGoesToIt) {
+    SandBox box({"alpha/", "usr/", "var/"});
+    EnvGuard drive("DRIVE_C", QFile::encodeName(box.path()));
+    DirBox dirs;
+    dirs.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dirs));
+    ASSERT_TRUE(dirs.setPath("c:\\"));
+    QTRY_COMPARE_WITH_TIMEOUT(dirs.model()->rowCount(), 4, 2000);
+    dirs.setFocus();
+    QTest::keyClicks(&dirs, "usr");
+    EXPECT_EQ(dirs.currentIndex().data().toString(), "usr");
+    EXPECT_EQ(dirs.currentIndex().data(DirBox::kDepthRole).toInt(), 1);
 }
