@@ -1,8 +1,5 @@
 #include "platform/controls/dirbox.h"
 
-#include <QPainter>
-#include <QStyledItemDelegate>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +8,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <climits>
 
@@ -122,7 +121,8 @@ class DepthDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         QStyleOptionViewItem shifted(option);
         shifted.rect.adjust(indent(option, index), 0, 0, 0);
         QStyledItemDelegate::paint(painter, shifted, index);
@@ -134,7 +134,8 @@ public:
 private:
     // A level is as wide as three spaces were.
     static int indent(const QStyleOptionViewItem& option, const QModelIndex& index) {
-        return index.data(DirBox::kDepthRole).toInt() * option.fontMetrics.horizontalAdvance(QStringLiteral("   "));
+        return index.data(DirBox::kDepthRole).toInt() *
+               option.fontMetrics.horizontalAdvance(QStringLiteral("   "));
     }
 };
 

@@ -138,6 +138,34 @@ void PictureBox::clearDrawing() {
 
 void PictureBox::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    paintContent(painter, event);
+    if (hasFocus()) paintFocusMark(painter);
+}
+
+// The focus as two rings inside the box's edge, black and white, so it shows on a stage of any colour and
+// in any palette; it is painted over what the box shows and is no part of its drawing surface.
+void PictureBox::paintFocusMark(QPainter& painter) const {
+    painter.setClipping(false);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawRect(rect().adjusted(1, 1, -2, -2));
+    painter.setPen(QPen(Qt::black, 1));
+    painter.drawRect(rect().adjusted(2, 2, -3, -3));
+}
+
+void PictureBox::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void PictureBox::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void PictureBox::paintContent(QPainter& painter, QPaintEvent* event) {
     if (!m_surfaceValid || m_surface.size() != size()) {
         paintBase(painter);
         return;

@@ -75,9 +75,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     bool showDecoded(PictureDecode::Decoded decoded);
+    void paintContent(QPainter& painter, QPaintEvent* event);
+    void paintFocusMark(QPainter& painter) const;
     void paintBase(QPainter& painter) const;
     void clearDrawing();
 

@@ -28,7 +28,8 @@ TEST_F(DeepChainTest, RowsDeeperThanTheBoundKeepItsIndent) {
     auto path = [&](int row) { return rows.index(row, 0).data(Qt::ToolTipRole).toString(); };
     for (int row = 0; row <= open + 1; ++row) {
         SCOPED_TRACE(row);
-        EXPECT_EQ(rows.index(row, 0).data(DirBox::kDepthRole).toInt(), std::min(row, DirBox::kMaxIndentLevels));
+        EXPECT_EQ(rows.index(row, 0).data(DirBox::kDepthRole).toInt(),
+                  std::min(row, DirBox::kMaxIndentLevels));
         EXPECT_EQ(text(row), row == 0 ? "c:\\" : "f");
         EXPECT_EQ(rows.index(row, 0).data(Qt::AccessibleTextRole).toString(), text(row));
         EXPECT_EQ(path(row), row == 0 ? "c:\\" : chainPath("f", row));
