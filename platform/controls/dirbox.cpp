@@ -15,6 +15,7 @@
 #include <climits>
 
 #include "common/drivepath.h"
+#include "platform/controls/focusmark.h"
 #include "platform/controls/viewbatcher.h"
 #include "platform/files/drivemap.h"
 #include "platform/files/longpath.h"
@@ -154,6 +155,25 @@ DirBox::DirBox(QWidget* parent) : QListView(parent), m_model(new DirBoxModel(thi
 }
 
 DirBox::~DirBox() { closeFrom(0); }
+
+void DirBox::paintEvent(QPaintEvent* event) {
+    QListView::paintEvent(event);
+    // The open folder's row is current and selected at once, which the style draws the same focused or not.
+    if (hasFocus()) {
+        QPainter painter(viewport());
+        FocusMark::paint(painter, viewport()->rect());
+    }
+}
+
+void DirBox::focusInEvent(QFocusEvent* event) {
+    QListView::focusInEvent(event);
+    viewport()->update();
+}
+
+void DirBox::focusOutEvent(QFocusEvent* event) {
+    QListView::focusOutEvent(event);
+    viewport()->update();
+}
 
 QString DirBox::item(int i) const {
     if (i < 0 || i >= count()) return {};

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "platform/controls/focusmark.h"
 #include "platform/controls/listboxaccessible.h"
 #include "platform/controls/viewbatcher.h"
 
@@ -327,16 +328,17 @@ void ListBox::addAll(SortedStrings&& items) {
 
 SortedStrings ListBox::takeSelected() {
     settle();
-    if (m_focused >= 0 && m_items.isSelected(m_focused)) {
-        m_focused = -1;
-    } else if (m_focused >= 0) {
+    if (m_focused >= 0) {
+        // The focus stays on its item, or, when that is taken, goes to the item after it (the last when none
+        // is): a keyboard user deleting goes on from where they were, and the list keeps a current item.
         qsizetype before = 0;
         m_items.forEachSelectedRun([&](qsizetype first, qsizetype last) {
-            if (last < m_focused) before += last - first + 1;
+            before += std::max<qsizetype>(0, std::min<qsizetype>(last, m_focused - 1) - first + 1);
         });
         m_focused -= static_cast<int>(before);
     }
     SortedStrings taken = m_items.takeSelected();
+    if (m_focused >= m_items.count()) m_focused = static_cast<int>(m_items.count()) - 1;
     changed();
     return taken;
 }
@@ -756,6 +758,17 @@ void ListBox::dataChanged(const QModelIndex&, const QModelIndex&, const QList<in
     viewport()->update();
 }
 
+// The focus mark around an empty list comes and goes with the focus.
+void ListBox::focusInEvent(QFocusEvent* event) {
+    QAbstractItemView::focusInEvent(event);
+    viewport()->update();
+}
+
+void ListBox::focusOutEvent(QFocusEvent* event) {
+    QAbstractItemView::focusOutEvent(event);
+    viewport()->update();
+}
+
 void ListBox::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const int rows = std::min<int>(shownCount(), int(m_items.count()));
@@ -780,6 +793,8 @@ void ListBox::paintEvent(QPaintEvent* event) {
         widest = std::max(widest, delegate->sizeHint(option, index).width());
         ++m_work.rowsPainted;
     }
+    // With no row to show it by (an empty list, or none current), the focus shows around the list.
+    if (focus && (rows == 0 || current < 0)) FocusMark::paint(painter, viewport()->rect());
     if (widest > m_contentWidth) {
         // A wider row than any before: the horizontal scroll bar needs room for it, after this paint.
         m_contentWidth = widest;

@@ -7,6 +7,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 
+#include "platform/controls/focusmark.h"
 #include "platform/controls/pictureboxaccessible.h"
 #include "platform/controls/picturedecoder.h"
 #include "platform/controls/surfaceimage.h"
@@ -142,18 +143,8 @@ void PictureBox::paintEvent(QPaintEvent* event) {
     if (hasFocus()) paintFocusMark(painter);
 }
 
-// The focus as two rings inside the box's edge, black and white, so it shows on a stage of any colour and
-// in any palette; it is painted over what the box shows and is no part of its drawing surface.
-void PictureBox::paintFocusMark(QPainter& painter) const {
-    painter.setClipping(false);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(Qt::black, 1));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    painter.setPen(QPen(Qt::white, 1));
-    painter.drawRect(rect().adjusted(1, 1, -2, -2));
-    painter.setPen(QPen(Qt::black, 1));
-    painter.drawRect(rect().adjusted(2, 2, -3, -3));
-}
+// Painted over what the box shows; no part of its drawing surface.
+void PictureBox::paintFocusMark(QPainter& painter) const { FocusMark::paint(painter, rect()); }
 
 void PictureBox::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);

@@ -183,10 +183,19 @@ TEST_F(ListEditingTest, SelectionStaysWithItsItemsAcrossSortedInserts) {
     list->setSelected(0, true);  // a@x
     list->takeSelected();        // a@x and p@x
     EXPECT_EQ(list->item(list->focusedIndex()), "m@x");
+    // Taking the focused item moves the focus to the one after it, or to the last: the list keeps a current
+    // item for a keyboard user to go on from.
     list->setSelected(list->focusedIndex(), true);
     list->takeSelected();
-    EXPECT_EQ(list->focusedIndex(), -1);
     EXPECT_EQ(itemsOf(list), (QStringList{"b@x", "c@x", "z@x", "zz@x"}));
+    EXPECT_EQ(list->item(list->focusedIndex()), "z@x");
+    list->setFocusedIndex(3);
+    list->setSelected(2, true);
+    list->setSelected(3, true);
+    list->takeSelected();
+    EXPECT_EQ(itemsOf(list), (QStringList{"b@x", "c@x"}));
+    EXPECT_EQ(list->item(list->focusedIndex()), "c@x");
+    fill(list, {"z@x", "zz@x"});
     list->setSelected(3, true);  // zz@x
 
     // The view shows the same selection once it has caught up.

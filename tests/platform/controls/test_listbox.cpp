@@ -395,3 +395,22 @@ TEST(ListBoxTest, ARowGoneFromTheItemsTakesNoActionThroughAccessibility) {
     list.addItem(QStringLiteral("zzz@c:\\"));
     EXPECT_EQ(list.focusedIndex(), focused);
 }
+
+// A focused list with no row to show the focus by (empty, or none current) shows it around itself, in rings
+// of black and white that any colour behind sets apart; unfocused, nothing is drawn there.
+TEST(ListBoxTest, TheFocusShowsOnAnEmptyList) {
+    QWidget window;
+    auto* list = new ListBox(&window);
+    auto* other = new ListBox(&window);
+    list->setGeometry(0, 0, 100, 100);
+    other->setGeometry(0, 110, 100, 100);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto corner = [&] { return list->viewport()->grab().toImage().pixel(0, 0); };
+    list->setFocus();
+    QTRY_COMPARE_WITH_TIMEOUT(corner(), QColor(Qt::black).rgb(), 2000);
+    EXPECT_EQ(list->viewport()->grab().toImage().pixel(1, 1), QColor(Qt::white).rgb());
+    other->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(corner() != QColor(Qt::black).rgb(), 2000);
+}
