@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QPainter>
 #include <QPushButton>
+
+#include "platform/controls/focusmark.h"
 
 // A push button whose text is its caption.
 class Button : public QPushButton {
@@ -22,6 +25,16 @@ public:
                : QString());
     }
     bool flatLook() const { return !styleSheet().isEmpty(); }
+
+protected:
+    // Also rings of black and white inside the edge, which show on a stage of any colour, where the style's
+    // own focus frame may match what lies behind.
+    void paintEvent(QPaintEvent* event) override {
+        QPushButton::paintEvent(event);
+        if (!hasFocus()) return;
+        QPainter painter(this);
+        FocusMark::paint(painter, rect());
+    }
 };
 
 // A check box whose value is 1 when checked, 0 otherwise.
