@@ -74,7 +74,9 @@ void frmQuorvel::finishStep(const QString& picture, const QString& sound, bool p
     const bool played = !sound.isEmpty() && Sound::play(sound, LoopOn ? Sound::Async | Sound::Loop
                                                                       : Sound::Async | Sound::NoDefault);
     setWindowTitle(caption() + QString(10, u' ') + QStringLiteral("Sound is  ") + sound);
-    pic->setToolTip(QStringLiteral("Picture is  ") + picture);
+    // The tooltip (and so the picture's accessible name) names the picture on show: one that could not be
+    // shown is not named, the one before stays.
+    if (pictureShown || picture.isEmpty()) pic->setToolTip(QStringLiteral("Picture is  ") + picture);
     // A screen reader speaks a change on the focused control, not the caption or the picture's name.
     const QString shownText = picture.isEmpty() ? QStringLiteral("No picture")
                               : pictureShown    ? QStringLiteral("Picture %1").arg(picture)

@@ -19,8 +19,13 @@ protected:
         w->SoundOrder = {0, 1, 2};
         return w;
     }
+    // The picture a step took, as a screen reader is told after it ("Picture c:\x.bmp could not be shown,
+    // sound ..."): these pictures are not there to be shown.
     static QString pictureShown(const frmQuorvel& w) {
-        return w.pic->toolTip().mid(QString("Picture is  ").size());
+        const QWidget* focus = w.focusWidget();
+        const QString told = (focus ? focus : w.pictDest)->accessibleDescription();
+        const qsizetype end = told.indexOf(QStringLiteral(" could not be shown"));
+        return told.startsWith(QStringLiteral("Picture ")) && end > 0 ? told.mid(8, end - 8) : QString();
     }
 };
 
@@ -62,7 +67,7 @@ TEST_F(PlaybackTest, AClickOnTheStageRightAfterStartShowsTheFirstStep) {
     EXPECT_EQ(w->SoundPos, 1);
     // The caption names the sound after ten spaces; the tooltip the picture.
     EXPECT_EQ(w->windowTitle(), "Quorvel - 1.0.6" + QString(10, ' ') + "Sound is  c:\\\\s0.wav");
-    EXPECT_EQ(w->pic->toolTip(), "Picture is  c:\\\\p0.bmp");
+    EXPECT_EQ(w->pic->toolTip(), "");  // p0.bmp is not there: no picture is named as shown
     // A click on the picture, which lies on the stage, is one step, and so is a double-click's second press.
     QTest::mouseClick(w->pic, Qt::LeftButton);
     EXPECT_EQ(plays.size(), 2);
