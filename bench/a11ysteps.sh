@@ -61,12 +61,7 @@ listener=$!
 sleep 1
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 DRIVE_C=$work SDL_AUDIODRIVER=dummy "$PLAYER" "$folder" &
 started+=($!)
-wid=
-for _ in $(seq 200); do
-    wid=$(xdotool search --name "^Quorvel - " 2>/dev/null | head -1)
-    [ -n "$wid" ] && break
-    sleep 0.05
-done
+wid=$(x_window "^Quorvel - ")
 [ -n "$wid" ] || { echo "a11ysteps: the player did not start" >&2; exit 1; }
 sleep 2
 xdotool windowactivate --sync "$wid"

@@ -34,11 +34,7 @@ run() {
     DRIVE_C=$drive /usr/bin/time -f "%U %S" -o "$work/time" "$PLAYER" >/dev/null 2>&1 &
     local pid=$!
     started+=($pid)
-    for _ in $(seq 200); do
-        wid=$(xdotool search --name "^Quorvel - " 2>/dev/null | head -1)
-        [ -n "$wid" ] && break
-        sleep 0.05
-    done
+    wid=$(x_window "^Quorvel - ")
     [ -n "$wid" ] || { echo "hostilewindow: the player did not start" >&2; exit 1; }
     sleep 1.5
     # Keys as a user types them, into the active window.

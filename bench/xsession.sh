@@ -26,3 +26,15 @@ x_session_end() {
     for p in "${started[@]}"; do wait "$p" 2>/dev/null; done
     rm -rf "$work"
 }
+
+# x_window TITLE_PATTERN: prints the id of the first window whose title matches, waiting up to 10 s for it to
+# appear; prints nothing when none does.
+x_window() {
+    local wid="" _
+    for _ in $(seq 200); do
+        wid=$(xdotool search --name "$1" 2>/dev/null | head -1)
+        [ -n "$wid" ] && break
+        sleep 0.05
+    done
+    echo "$wid"
+}
