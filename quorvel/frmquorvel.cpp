@@ -146,6 +146,8 @@ void frmQuorvel::act(PlayerKeys::Action action) {
             return toggleFullScreen();
         case Action::Close:
             return closeByKey();
+        case Action::Repeat:
+            return stage_Click();
     }
 }
 

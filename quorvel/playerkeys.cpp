@@ -25,6 +25,8 @@ const Key kKeys[] = {
      "Esc, Ctrl+Q",
      "closes the window as its close box does",
      false},
+    // Not a window shortcut: Space and Enter stay a focused button's.
+    {Action::Repeat, {}, "Space, Enter", "repeats the step", false, "stage, picture"},
 };
 
 }  // namespace
@@ -36,7 +38,9 @@ std::string helpText() {
     for (const Key& key : kKeys) {
         std::string line = "  " + std::string(key.keys);
         line.resize(std::max<std::size_t>(line.size() + 2, 26), ' ');
-        text += '\n' + line + key.does;
+        text += '\n' + line +
+                (std::string_view(key.where) == "anywhere" ? "" : "on the " + std::string(key.where) + ": ") +
+                key.does;
     }
     return text;
 }

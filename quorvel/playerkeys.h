@@ -8,7 +8,7 @@
 // README and the manual page to it are all made from this table.
 namespace PlayerKeys {
 
-enum class Action { Next, Last, Loop, AutoSteps, LongerWait, ShorterWait, FullScreen, Close };
+enum class Action { Next, Last, Loop, AutoSteps, LongerWait, ShorterWait, FullScreen, Close, Repeat };
 
 struct Key {
     Action action;
@@ -16,6 +16,9 @@ struct Key {
     const char* keys;           // as a user reads them: "Right arrow, Page Down"
     const char* does;
     bool repeats;  // held down, it acts again at the keyboard's rate
+    // Where it works: "anywhere" (a window shortcut, made from sequences), or the controls that take it when
+    // they have the focus (no sequences: the control handles the key itself).
+    const char* where = "anywhere";
 };
 
 std::span<const Key> all();

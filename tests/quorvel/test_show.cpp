@@ -249,13 +249,15 @@ TEST(PlayerKeysDocumented, TheReadmeAndTheManualPageListEveryKey) {
     ASSERT_FALSE(manual.isEmpty());
     const auto roff = [](QString text) { return text.replace('\\', "\\e").replace('-', "\\-"); };
     int readmeRows = 0;
-    for (const QString& line : readme.split('\n')) readmeRows += line.startsWith("| player, anywhere |");
+    for (const QString& line : readme.split('\n')) readmeRows += line.startsWith("| player, ");
     for (const PlayerKeys::Key& key : PlayerKeys::all()) {
         SCOPED_TRACE(key.keys);
         const QString keys = QString::fromUtf8(key.keys), does = QString::fromUtf8(key.does);
-        EXPECT_TRUE(readme.contains("| player, anywhere | " + keys + " | " +
+        const QString where = QString::fromUtf8(key.where);
+        const QString manDoes = where == "anywhere" ? does : "on the " + where + ": " + does;
+        EXPECT_TRUE(readme.contains("| player, " + where + " | " + keys + " | " +
                                     QString(does).replace('|', "\\|") + " |"));
-        EXPECT_TRUE(manual.contains(".B \"" + roff(keys) + "\"\n" + roff(does) + "\n"));
+        EXPECT_TRUE(manual.contains(".B \"" + roff(keys) + "\"\n" + roff(manDoes) + "\n"));
     }
     EXPECT_EQ(readmeRows, qsizetype(PlayerKeys::all().size()));
     EXPECT_NE(PlayerKeys::helpText().find("Esc, Ctrl+Q"), std::string::npos);
