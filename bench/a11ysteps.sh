@@ -20,10 +20,13 @@ command -v convert >/dev/null || need+=(imagemagick)
 if [ ${#need[@]} -gt 0 ]; then
     sudo=
     [ "$(id -u)" = 0 ] || sudo=sudo
-    $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" >&2 ||
-        { echo "a11ysteps: cannot install ${need[*]}" >&2; exit 1; }
+    if ! { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" >&2; }; then
+        echo "a11ysteps: cannot install ${need[*]}" >&2
+        exit 1
+    fi
 fi
 
+# shellcheck source=xsession.sh
 . "$here/xsession.sh"
 x_session a11ysteps
 eval "$(dbus-launch --sh-syntax)"

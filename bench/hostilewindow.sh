@@ -21,6 +21,7 @@ for tool in xdotool xprop convert; do
     command -v $tool >/dev/null || { echo "hostilewindow: needs $tool (xdotool, x11-utils, imagemagick)" >&2; exit 1; }
 done
 
+# shellcheck source=xsession.sh
 . "$here/xsession.sh"
 x_session hostilewindow
 
@@ -33,7 +34,7 @@ run() {
     local name=$1 drive=$2 presses=$3 wid="" start answered="" esc gone cpu
     DRIVE_C=$drive /usr/bin/time -f "%U %S" -o "$work/time" "$PLAYER" >/dev/null 2>&1 &
     local pid=$!
-    started+=($pid)
+    started+=("$pid")
     wid=$(x_window "^Quorvel - ")
     [ -n "$wid" ] || { echo "hostilewindow: the player did not start" >&2; exit 1; }
     sleep 1.5

@@ -64,8 +64,10 @@ if [ ${#need[@]} -gt 0 ]; then
     echo "playerstart: installing ${need[*]}" >&2
     sudo=
     [ "$(id -u)" = 0 ] || sudo=sudo
-    $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" >&2 ||
-        { echo "playerstart: cannot install ${need[*]}" >&2; exit 1; }
+    if ! { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" >&2; }; then
+        echo "playerstart: cannot install ${need[*]}" >&2
+        exit 1
+    fi
 fi
 
 # A desktop has a session bus. Without one the first start would launch one for the display and the others
@@ -75,6 +77,7 @@ if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
     exec dbus-run-session -- bash "$0" "${args[@]}"
 fi
 
+# shellcheck source=xsession.sh
 . "$(dirname "$0")/xsession.sh"
 x_session playerstart
 
@@ -308,15 +311,17 @@ cc -O2 -o "$PROBE" "$work/probe.c" -lX11 2>"$work/cc.log" ||
 
 # Drives with one-line and 100,000-line lists of the same picture and sound, and feh's file lists of it.
 mkdir -p "$work/one" "$work/many"
-convert -size 300x200 xc:blue "$work/one/blue.bmp" &&
-    sox -n -r 22050 -c 1 -b 16 "$work/one/ding.wav" synth 0.3 sine 440 ||
-    { echo "playerstart: cannot make the drive's files" >&2; exit 1; }
+if ! { convert -size 300x200 xc:blue "$work/one/blue.bmp" &&
+    sox -n -r 22050 -c 1 -b 16 "$work/one/ding.wav" synth 0.3 sine 440; }; then
+    echo "playerstart: cannot make the drive's files" >&2
+    exit 1
+fi
 cp "$work/one/blue.bmp" "$work/one/ding.wav" "$work/many/"
 lines() { awk -v n="$1" -v line="$2" 'BEGIN { for (i = 0; i < n; i++) printf "%s\r\n", line }'; }
-lines 1 'blue.bmp@c:\' >"$work/one/pictures.txt"
-lines 1 'ding.wav@c:\' >"$work/one/sounds.txt"
-lines 100000 'blue.bmp@c:\' >"$work/many/pictures.txt"
-lines 100000 'ding.wav@c:\' >"$work/many/sounds.txt"
+lines 1 "blue.bmp@c:\\" >"$work/one/pictures.txt"
+lines 1 "ding.wav@c:\\" >"$work/one/sounds.txt"
+lines 100000 "blue.bmp@c:\\" >"$work/many/pictures.txt"
+lines 100000 "ding.wav@c:\\" >"$work/many/sounds.txt"
 awk -v n=100000 -v p="$work/many/blue.bmp" 'BEGIN { for (i = 0; i < n; i++) print p }' >"$work/many/feh.txt"
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 

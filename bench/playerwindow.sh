@@ -44,19 +44,24 @@ if [ ${#need[@]} -gt 0 ]; then
     echo "playerwindow: installing ${need[*]}" >&2
     sudo=
     [ "$(id -u)" = 0 ] || sudo=sudo
-    $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" >&2 ||
-        { echo "playerwindow: cannot install ${need[*]}" >&2; exit 1; }
+    if ! { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" >&2; }; then
+        echo "playerwindow: cannot install ${need[*]}" >&2
+        exit 1
+    fi
 fi
 
+# shellcheck source=xsession.sh
 . "$(dirname "$0")/xsession.sh"
 x_session playerwindow
 
 # A drive c: with two pictures and a sound in its lists.
 drive=$work/c
 mkdir -p "$drive"
-convert -size 200x150 xc:red "$drive/red.bmp" && convert -size 100x100 xc:blue "$drive/blue.bmp" &&
-    sox -n -r 22050 -c 1 -b 16 "$drive/ding.wav" synth 0.3 sine 440 ||
-    { echo "playerwindow: cannot make the drive's files" >&2; exit 1; }
+if ! { convert -size 200x150 xc:red "$drive/red.bmp" && convert -size 100x100 xc:blue "$drive/blue.bmp" &&
+    sox -n -r 22050 -c 1 -b 16 "$drive/ding.wav" synth 0.3 sine 440; }; then
+    echo "playerwindow: cannot make the drive's files" >&2
+    exit 1
+fi
 printf 'red.bmp@c:\\\r\nblue.bmp@c:\\\r\n' >"$drive/pictures.txt"
 printf 'ding.wav@c:\\\r\n' >"$drive/sounds.txt"
 export DRIVE_C=$drive SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
@@ -66,9 +71,9 @@ ms() { date +%s%3N; }
 # One start: prints "frame WxH+X+Y client WxH+X+Y buttons TOP close MS".
 run_once() {
     "$PLAYER" >"$work/player.log" 2>&1 &
-    local pid=$! wid= i
-    started+=($pid)
-    for i in $(seq 200); do
+    local pid=$! wid=''
+    started+=("$pid")
+    for _ in $(seq 200); do
         wid=$(xdotool search --onlyvisible --pid "$pid" --name '^Quorvel - ' 2>/dev/null | head -1)
         [ -n "$wid" ] && break
         sleep 0.05
@@ -102,10 +107,10 @@ run_once() {
 
 failed=0
 measure() {
-    local label=$1 i line
+    local label=$1 line
     echo "$label"
     : >"$work/layouts"
-    for i in $(seq "$RUNS"); do
+    for _ in $(seq "$RUNS"); do
         line=$(run_once) || { failed=1; continue; }
         echo "  $line"
         awk '{ print $2, $4, $6 }' <<<"$line" >>"$work/layouts"

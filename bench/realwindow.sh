@@ -23,7 +23,7 @@ usage() {
 DIR=$1
 PATTERN=$2
 shift 2
-BUSY=0 A11Y=0 SHOT= SHOT_AFTER=2 MAX_READ=540 BUILD=
+BUSY=0 A11Y=0 SHOT='' SHOT_AFTER=2 MAX_READ=540 BUILD=''
 while [ $# -gt 0 ]; do
     case $1 in
     --busy) [ $# -ge 2 ] || usage; BUSY=$2; shift ;;
@@ -63,19 +63,24 @@ if [ ${#need[@]} -gt 0 ]; then
     echo "realwindow: installing ${need[*]}" >&2
     sudo=
     [ "$(id -u)" = 0 ] || sudo=sudo
-    $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" >&2 ||
-        { echo "realwindow: cannot install ${need[*]}" >&2; exit 1; }
+    if ! { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" >&2; }; then
+        echo "realwindow: cannot install ${need[*]}" >&2
+        exit 1
+    fi
 fi
 
 # Everything else runs inside a private session bus, which ends with it.
 if [ -z "${REALWINDOW_IN_SESSION:-}" ]; then
     # The bus daemons' chatter about activations is left out.
     exec 2> >(grep -v --line-buffered 'dbus-daemon\|SpiRegistry daemon' >&2)
+    a11y=()
+    [ "$A11Y" = 1 ] && a11y=(--a11y)
     REALWINDOW_IN_SESSION=1 exec dbus-run-session -- bash "$0" "$DIR" "$PATTERN" --busy "$BUSY" \
-        $([ "$A11Y" = 1 ] && echo --a11y) ${SHOT:+--shot "$SHOT"} --shot-after "$SHOT_AFTER" \
+        "${a11y[@]}" ${SHOT:+--shot "$SHOT"} --shot-after "$SHOT_AFTER" \
         --max-read "$MAX_READ" ${BUILD:+--build "$BUILD"}
 fi
 
+# shellcheck source=xsession.sh
 . "$(dirname "$0")/xsession.sh"
 x_session realwindow
 
@@ -88,7 +93,7 @@ status_kib() { awk -v k="$2:" '$1 == k { print $2 }' "/proc/$1/status" 2>/dev/nu
 # Waits until the phases file says "done" (or the process has gone), polling closely so that little of what
 # follows the search is counted.
 wait_done() {
-    while ! grep -qx done "$2" 2>/dev/null; do
+    while ! grep -qx 'done' "$2" 2>/dev/null; do
         kill -0 "$1" 2>/dev/null || return 1
         sleep 0.01
     done
@@ -119,14 +124,14 @@ fi
 wall0=$(now)
 env "${real_env[@]}" "$SEARCH_BENCH" "$DIR" "$PATTERN" "${real_args[@]}" >"$work/real.out" 2>"$work/real.err" &
 real=$!
-started+=($real)
+started+=("$real")
 if [ "$A11Y" = 1 ]; then
     "$PROBE" --pid "$real" --probe --phases "$work/phases.real" >"$work/probe.out" 2>&1 &
     probe=$!
-    started+=($probe)
+    started+=("$probe")
 fi
 if [ -n "$SHOT" ]; then
-    ( sleep "$SHOT_AFTER"; grep -qx done "$work/phases.real" 2>/dev/null && echo "realwindow: the search ended before the screenshot" >&2
+    ( sleep "$SHOT_AFTER"; grep -qx 'done' "$work/phases.real" 2>/dev/null && echo "realwindow: the search ended before the screenshot" >&2
       import -window root "$SHOT" ) &
     started+=($!)
 fi
@@ -157,10 +162,10 @@ wait "$real" 2>/dev/null
 
 # The same search offscreen, under the same load.
 wall0=$(now)
-QT_QPA_PLATFORM=offscreen QT_LINUX_ACCESSIBILITY_ALWAYS_ON= "$SEARCH_BENCH" "$DIR" "$PATTERN" --no-tools \
+QT_QPA_PLATFORM=offscreen QT_LINUX_ACCESSIBILITY_ALWAYS_ON='' "$SEARCH_BENCH" "$DIR" "$PATTERN" --no-tools \
     --phases "$work/phases.off" --runs 1 --linger 86400 >"$work/off.out" 2>"$work/off.err" &
 off=$!
-started+=($off)
+started+=("$off")
 if ! wait_done "$off" "$work/phases.off"; then
     echo "realwindow: search_bench offscreen ended early" >&2
     cat "$work/off.out" "$work/off.err" >&2
@@ -193,4 +198,4 @@ echo "cpu ratio display/offscreen: $(awk -v a="$real_cpu" -v b="$off_cpu" 'BEGIN
 status=0
 [ "$probe_status" = 0 ] || status=1
 [ "$A11Y" = 1 ] && [ "$read_status" != 0 ] && status=$read_status
-exit $status
+exit "$status"

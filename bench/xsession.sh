@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the benchmarks that run a program on a real X window: x_session NAME makes a scratch folder
 # ($work), ends whatever the script starts and records in $started when it exits, and, when no DISPLAY is
 # set, starts Xvfb at 1920x1080 with openbox on the first free display.
