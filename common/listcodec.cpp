@@ -235,7 +235,7 @@ QStringList decode(const QByteArray& bytes) {
     check.feed(bytes);
     QStringList lines;
     LineSplitter splitter(check.finish() ? Encoding::Utf8 : Encoding::Windows1252,
-                          [&](QByteArrayView line) { lines.append(QString::fromUtf8(line)); });
+                          [&](QByteArrayView line) { lines.append(utf8ToText(line)); });
     splitter.feed(bytes);
     splitter.finish();
     return lines;

@@ -1,9 +1,11 @@
 #include "common/packedpaths.h"
 
+#include "common/utf8.h"
+
 QString PackedPaths::at(qsizetype i) const {
     if (i < 0 || i >= size()) return {};
     const qsizetype start = i == 0 ? 0 : m_ends[size_t(i - 1)];
-    return QString::fromUtf8(m_text.constData() + start, m_ends[size_t(i)] - start);
+    return utf8ToText(QByteArrayView(m_text.constData() + start, m_ends[size_t(i)] - start));
 }
 
 void PackedPaths::append(QByteArrayView utf8, qsizetype length) {

@@ -1,5 +1,7 @@
 #include "common/utf8.h"
 
+#include <QStringDecoder>
+
 bool isValidUtf8(QByteArrayView bytes) {
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype n = bytes.size();
@@ -31,4 +33,11 @@ bool isValidUtf8(QByteArrayView bytes) {
         i += length;
     }
     return true;
+}
+
+QString utf8ToText(QByteArrayView utf8) {
+    if (!utf8.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(utf8);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(utf8);
 }

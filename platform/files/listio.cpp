@@ -12,6 +12,7 @@
 
 #include "common/failure.h"
 #include "common/listcodec.h"
+#include "common/utf8.h"
 #include "platform/files/drivemap.h"
 #include "platform/files/longpath.h"
 
@@ -198,7 +199,7 @@ bool present(const QString& drivePath) {
 
 QStringList read(const QString& drivePath) {
     QStringList lines;
-    forEachLine(drivePath, [&](QByteArrayView line) { lines.append(QString::fromUtf8(line)); });
+    forEachLine(drivePath, [&](QByteArrayView line) { lines.append(utf8ToText(line)); });
     return lines;
 }
 

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "common/listcodec.h"
+#include "common/utf8.h"
 
 namespace {
 
@@ -85,6 +86,9 @@ TEST(ListCodec, ReadsEveryLineEnding) {
         {"", {}},
         {" spaced @c:\\x \r\n", {" spaced @c:\\x "}},
         {"\xEF\xBB\xBFz@c:\\\r\n", {"z@c:\\"}},  // byte-order mark dropped
+        // Only the file's first: one that starts a later line (lists joined end to end) is a character of
+        // the name, as the player reads it.
+        {"\xEF\xBB\xBFz@c:\\\r\n\xEF\xBB\xBFy@c:\\", {"z@c:\\", u"\uFEFFy@c:\\"_qs}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QByteArray(c.bytes).toPercentEncoding().toStdString());
@@ -134,7 +138,7 @@ TEST(ListCodec, ReadsTheSameWhereverThePiecesAreCut) {
             QStringList lines;
             ListCodec::LineSplitter splitter(
                 check.finish() ? ListCodec::Encoding::Utf8 : ListCodec::Encoding::Windows1252,
-                [&](QByteArrayView line) { lines.append(QString::fromUtf8(line)); });
+                [&](QByteArrayView line) { lines.append(utf8ToText(line)); });
             for (qsizetype at = 0; at < bytes.size(); at += piece)
                 splitter.feed(QByteArrayView(bytes).sliced(at).first(std::min(piece, bytes.size() - at)));
             splitter.finish();

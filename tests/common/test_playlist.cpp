@@ -30,6 +30,9 @@ TEST(PlayList, TakesEntryLinesAsFullPaths) {
          {"c:\\\\\u00e9\u00e9\u00e9", "c:\\x\\a@b.txt", ""},
          false},
         {{" x.bmp @c:\\a "}, {"c:\\a \\ x.bmp ", ""}, false},  // spaces are kept
+        // So is a U+FEFF that starts the folder, which is no byte-order mark there: without it the path would
+        // name c:\x\a.jpg, a file the line does not.
+        {{u"a.jpg@\uFEFFc:\\x"_qs}, {u"\uFEFFc:\\x\\a.jpg"_qs, ""}, false},
         // A long line without "@" stops the load; what came before stays, with the empty slot after it.
         {{"a.bmp@c:\\pics", "readme.txt", "b.bmp@c:\\pics"}, {"c:\\pics\\a.bmp", ""}, true},
         // Characters of four bytes are two UTF-16 units each: two of them and "@c:\" are 8, a line taken.

@@ -16,6 +16,7 @@
 #include "common/failure.h"
 #include "common/listcodec.h"
 #include "common/sortedstrings.h"
+#include "common/utf8.h"
 #include "deepfolder.h"
 #include "platform/files/drivemap.h"
 #include "platform/files/listio.h"
@@ -35,7 +36,7 @@ int failureNumber(const std::function<void()>& f, QString* description = nullptr
 
 QStringList linesOf(const QString& drivePath) {
     QStringList lines;
-    ListIO::forEachLine(drivePath, [&](QByteArrayView line) { lines.append(QString::fromUtf8(line)); });
+    ListIO::forEachLine(drivePath, [&](QByteArrayView line) { lines.append(utf8ToText(line)); });
     return lines;
 }
 
@@ -67,6 +68,11 @@ TEST_F(ListIOTest, ReadsInPiecesAsTheWholeFileReads) {
         {"cr-at-piece-end.txt", crAtEnd},
         {"sequence-cut.txt", sequenceCut},
         {"windows-1252-at-end.txt", cp1252AtEnd},
+        // A U+FEFF that starts a later line is kept, as the whole file's reading keeps it.
+        {"joined-lists.txt",
+         "\xEF\xBB\xBF"
+         "a@c:\\\r\n\xEF\xBB\xBF"
+         "b@c:\\"},
         {"long-lines.txt", longLines},
         {"empty.txt", ""},
     };

@@ -1,0 +1,35 @@
+// A HEIC or AVIF photo's bytes, decoded through libheif as the picture read does. Whatever the bytes, the
+// decode must end, refuse a picture of more pixels than allowed before decoding it, and give a whole image in
+// one of the two 32-bit forms the boxes draw.
+#include <QImage>
+#include <cstdio>
+
+#include "fuzzcheck.h"
+#include "platform/controls/heiflibrary.h"
+#include "platform/controls/heifpicture.h"
+
+namespace {
+
+// Far below the read's own bound: what is fuzzed is the refusal, not the time it takes to decode a large
+// picture that is allowed.
+constexpr qint64 kMaxPixels = 1 << 20;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (!HeifLibrary::api()) {
+        std::fprintf(stderr, "libheif cannot be opened\n");
+        std::abort();
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QImage image =
+        HeifPicture::decode(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)), kMaxPixels);
+    if (image.isNull()) return 0;
+    FUZZ_CHECK(qint64(image.width()) * image.height() <= kMaxPixels);
+    FUZZ_CHECK(image.format() == QImage::Format_RGB32 ||
+               image.format() == QImage::Format_ARGB32_Premultiplied);
+    return 0;
+}
