@@ -1,11 +1,12 @@
 #!/bin/sh
 # Builds the libFuzzer targets of tests/fuzz/ with clang in build-fuzz/, then runs each for a bounded time,
-# from its committed seeds: scripts/fuzz.sh [SECONDS] (20 a target unless given). A crash, a leak, a
+# from its committed seeds: scripts/fuzz.sh [SECONDS] (30 a target unless given). A crash, a leak, a
 # sanitizer report, an input that takes too long or too much memory fails it; the input that did is left in
-# build-fuzz/crashes/. Longer runs by hand: build-fuzz/fuzz_<unit> -max_total_time=600 CORPUS tests/fuzz/seeds/fuzz_<unit>
+# build-fuzz/crashes/. Longer runs by hand, after one run of this script:
+#   build-fuzz/fuzz_<unit> -max_total_time=600 build-fuzz/corpus/fuzz_<unit> tests/fuzz/seeds/fuzz_<unit>
 set -e
 cd "$(dirname "$0")/.."
-SECONDS_EACH="${1:-20}"
+SECONDS_EACH="${1:-30}"
 CC=clang CXX=clang++ cmake -S tests/fuzz -B build-fuzz -G Ninja >/dev/null
 cmake --build build-fuzz
 # Qt's readers on no display; FFmpeg's and libheif's own code is not instrumented, only the wrappers are.

@@ -32,6 +32,9 @@ for kind in $BUILDS; do
     cmake -S . -B "$BUILD" -G Ninja -DBUILD_TESTING=ON -DSANITIZE="$SANITIZE" -DWERROR=ON >/dev/null
     cmake --build "$BUILD"
     ctest --test-dir "$BUILD" --output-on-failure -j2 "$@"
+    # With the sanitizers, the libFuzzer targets too (tests/fuzz/, clang, build-fuzz/): 30 s each, unless only
+    # some tests were asked for.
+    if [ "$kind" = sanitize ] && [ $# -eq 0 ]; then scripts/fuzz.sh; fi
 done
 # The package as a distribution checks it, where lintian is installed. deps.sh leaves lintian out: it brings
 # over a hundred Perl packages, and the package is a release build of its own, which a clean CI machine would

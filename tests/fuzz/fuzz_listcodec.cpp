@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ListCodec::LineSplitter splitter(utf8 ? ListCodec::Encoding::Utf8 : ListCodec::Encoding::Windows1252,
                                      [&](QByteArrayView line) {
                                          FUZZ_CHECK(isValidUtf8(line));
-                                         pieces.append(QString::fromUtf8(line));
+                                         pieces.append(utf8ToText(line));
                                      });
     for (qsizetype at = 0; at < bytes.size(); at += pieceSize)
         splitter.feed(QByteArrayView(bytes).sliced(at, std::min(pieceSize, bytes.size() - at)));

@@ -9,6 +9,7 @@
 #include "common/listentry.h"
 #include "common/packedpaths.h"
 #include "common/playlist.h"
+#include "common/utf8.h"
 #include "fuzzcheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK((at == 0) == (byteAt == 0));
         if (at > 0) {
             FUZZ_CHECK(line[at - 1] == u'@');
-            FUZZ_CHECK(QString::fromUtf8(utf8.first(byteAt - 1)).size() == at - 1);
+            FUZZ_CHECK(utf8ToText(utf8.first(byteAt - 1)).size() == at - 1);
             const QString name = ListEntry::namePiece(line), folder = ListEntry::folderPiece(line);
             FUZZ_CHECK(ListEntry::make(name, folder) == line);
             FUZZ_CHECK(ListEntry::fullPath(line) == folder + u'\\' + name);

@@ -16,6 +16,10 @@ const QSize kFit(320, 240);
 
 }  // namespace
 
+// libdav1d, libheif's AV1 decoder, loses a few bytes on some broken AV1 streams: inside the system's decoder,
+// nothing the wrapper holds or could free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdav1d.so\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     PictureFormat::prepareReaders();
     return 0;
