@@ -16,8 +16,9 @@
 
 namespace {
 
-// Each input is read no further than this into the song: what a short input decodes to, many times over.
-constexpr qint64 kMostRead = 1 << 20;
+// Each input is read no further than this into the song: what a short input decodes to, many times over, in
+// four reads of half a second at most each, well inside the 10 s scripts/fuzz.sh gives an input.
+constexpr qint64 kMostRead = 256 << 10;
 
 }  // namespace
 
