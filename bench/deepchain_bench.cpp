@@ -39,6 +39,7 @@
 #include "platform/app/app.h"
 #include "platform/app/messagebox.h"
 #include "quorvel/frmsearch.h"
+#include "standins.h"
 
 extern char** environ;
 
@@ -344,8 +345,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
     qputenv("DRIVE_C", QByteArray::fromStdString(top));
     QApplication app(argc, argv);
-    MessageBox::setResponderForTesting([](const QString&, int) { return int(MessageBox::AnswerOk); });
-    App::setEndHandlerForTesting([] {});
+    const Restore answers =
+        StandIn::answerMessages([](const QString&, int) { return int(MessageBox::AnswerOk); });
+    const Restore ends = StandIn::countEnds([] {});
     std::printf("resident before the searches: %ld MiB\n", residentKiB() / 1024);
     std::fflush(stdout);
 

@@ -29,6 +29,7 @@
 #include "platform/controls/pictureformat.h"
 #include "platform/sound/soundformat.h"
 #include "quorvel/frmsearch.h"
+#include "standins.h"
 
 namespace {
 
@@ -103,8 +104,9 @@ int main(int argc, char** argv) {
     const QString dir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
     qputenv("DRIVE_C", QFile::encodeName(dir));
-    MessageBox::setResponderForTesting([](const QString&, int) { return int(MessageBox::AnswerOk); });
-    App::setEndHandlerForTesting([] {});
+    const Restore answers =
+        StandIn::answerMessages([](const QString&, int) { return int(MessageBox::AnswerOk); });
+    const Restore ends = StandIn::countEnds([] {});
 
     QTemporaryDir out;
     const QByteArray o = quoted(out.path());

@@ -20,6 +20,7 @@
 #include "platform/app/app.h"
 #include "platform/app/messagebox.h"
 #include "platform/files/listio.h"
+#include "standins.h"
 
 namespace {
 
@@ -100,8 +101,8 @@ int main(int argc, char** argv) {
     ListIO::forEachLine("c:\\lists\\big.txt", [&](QByteArrayView) { ++splitLines; });
     const double splitting = secondsSince(splitStart);
 
-    App::setEndHandlerForTesting([] {});
-    MessageBox::setResponderForTesting([](const QString&, int buttons) {
+    const Restore ends = StandIn::countEnds([] {});
+    const Restore answers = StandIn::answerMessages([](const QString&, int buttons) {
         return buttons == MessageBox::YesNo ? MessageBox::AnswerYes : MessageBox::AnswerOk;
     });
     frmCorvanta window;
@@ -134,7 +135,5 @@ int main(int argc, char** argv) {
         "peak memory: %.1f MB before, %.1f MB after; the load added %.2f x the file size, "
         "the whole process peaked at %.2f x\n",
         before / 1024.0, after / 1024.0, (after - before) / 1024.0 / mb, after / 1024.0 / mb);
-    MessageBox::setResponderForTesting(nullptr);
-    App::setEndHandlerForTesting(nullptr);
     return window.List1->count() == lines ? 0 : 1;
 }

@@ -34,6 +34,7 @@
 #include "platform/app/messagebox.h"
 #include "platform/files/listio.h"
 #include "quorvel/frmquorvel.h"
+#include "standins.h"
 
 extern char** environ;
 
@@ -131,11 +132,11 @@ int main(int argc, char** argv) {
     }
     qputenv("DRIVE_C", QFile::encodeName(dir.path()));
     QStringList messages;
-    MessageBox::setResponderForTesting([&](const QString& text, int) {
+    const Restore answers = StandIn::answerMessages([&](const QString& text, int) {
         messages << text;
         return int(MessageBox::AnswerOk);
     });
-    App::setEndHandlerForTesting([] {});
+    const Restore ends = StandIn::countEnds([] {});
 
     const std::string picturesFile = QFile::encodeName(dir.filePath("pictures.txt")).toStdString();
     const std::string soundsFile = QFile::encodeName(dir.filePath("sounds.txt")).toStdString();
@@ -226,7 +227,5 @@ int main(int argc, char** argv) {
     std::printf("phases, once each: reading %.1f ms, full paths %.1f ms, shuffles %.1f ms (%zu)\n", reading,
                 splitting, shuffling, o1.size() + o2.size());
     std::printf("resident memory at the end: %.1f MB\n", residentKiB() / 1024.0);
-    MessageBox::setResponderForTesting(nullptr);
-    App::setEndHandlerForTesting(nullptr);
     return 0;
 }

@@ -32,6 +32,7 @@
 #include "platform/sound/sound.h"
 #include "platform/sound/soundbackend.h"
 #include "quorvel/frmquorvel.h"
+#include "standins.h"
 #include "testutils.h"
 
 namespace {
@@ -118,8 +119,9 @@ int main(int argc, char** argv) {
     // timed from the click to the step shown and painted. The picture of the step to come is read while the
     // one before is looked at.
     qputenv("DRIVE_C", QFile::encodeName(folder));
-    MessageBox::setResponderForTesting([](const QString&, int) { return int(MessageBox::AnswerOk); });
-    Sound::setPlayHookForTesting([](const QString&, int) { return true; });
+    const Restore answers =
+        StandIn::answerMessages([](const QString&, int) { return int(MessageBox::AnswerOk); });
+    const Restore plays = StandIn::hearPlays([](const QString&, int) { return true; });
     std::vector<double> paced[2];
     for (int kind = 0; kind < 2; ++kind) {
         const char* ending = kind == 0 ? "jpg" : "heic";

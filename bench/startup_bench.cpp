@@ -30,6 +30,7 @@
 #include "platform/app/app.h"
 #include "platform/app/messagebox.h"
 #include "quorvel/frmquorvel.h"
+#include "standins.h"
 
 extern char** environ;
 
@@ -62,7 +63,7 @@ int child(int argc, char** argv, bool show) {
     const qint64 started = monotonicNs();
     // The window icon is left out: it is a resource of the quorvel program itself, and costs no time there
     // that would tell the two kinds of start-up apart.
-    MessageBox::setResponderForTesting([](const QString& text, int) {
+    const Restore answers = StandIn::answerMessages([](const QString& text, int) {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
         return int(MessageBox::AnswerOk);
     });

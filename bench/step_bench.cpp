@@ -28,6 +28,7 @@
 #include "platform/app/messagebox.h"
 #include "quorvel/drawtransparent.h"
 #include "quorvel/frmquorvel.h"
+#include "standins.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     qputenv("DRIVE_C", QFile::encodeName(dir.path()));
-    MessageBox::setResponderForTesting([](const QString& text, int) {
+    const Restore answers = StandIn::answerMessages([](const QString& text, int) {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
         return int(MessageBox::AnswerOk);
     });
@@ -190,6 +191,5 @@ int main(int argc, char** argv) {
     std::printf("  %-42s %8.1f ms\n", "stage colour (repaint)", median(colour));
     std::printf("  %-42s %8.1f ms\n", "DrawTransparent onto the stage", median(draw));
     std::printf("  %-42s %8.1f ms\n", "the paints it asks for", median(paint));
-    MessageBox::setResponderForTesting(nullptr);
     return 0;
 }

@@ -19,10 +19,3 @@ void PackedPaths::clear() {
     m_ends.clear();
     m_lengths.clear();
 }
-
-QStringList PackedPaths::toStringList() const {
-    QStringList strings;
-    strings.reserve(size());
-    for (qsizetype i = 0; i < size(); ++i) strings << at(i);
-    return strings;
-}

@@ -2,8 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
-#include <ostream>
 #include <vector>
 
 // The full paths of a play list, packed as UTF-8 in one buffer: a list of a million paths costs about its
@@ -23,17 +21,8 @@ public:
     void clear();
     void reserveBytes(qsizetype bytes) { m_text.reserve(bytes); }
 
-    QStringList toStringList() const;
-    friend bool operator==(const PackedPaths& list, const QStringList& strings) {
-        return list.toStringList() == strings;
-    }
-
 private:
     QByteArray m_text;
     std::vector<qsizetype> m_ends;
     std::vector<qsizetype> m_lengths;
 };
-
-inline void PrintTo(const PackedPaths& list, std::ostream* os) {
-    *os << list.toStringList().join(" | ").toStdString();
-}

@@ -2,20 +2,6 @@
 
 namespace RasterOps {
 
-quint32 combine(quint32 rop, quint32 source, quint32 destination) {
-    // Truth table bits 0-3 are the results for (source, destination) = (0,0), (0,1), (1,0), (1,1); the
-    // pattern bits above them do not matter to these copies, which use no pattern.
-    const quint32 table = (rop >> 16) & 0xFF;
-    const quint32 s = source;
-    const quint32 d = destination;
-    quint32 result = 0;
-    if (table & 0x1) result |= ~s & ~d;
-    if (table & 0x2) result |= ~s & d;
-    if (table & 0x4) result |= s & ~d;
-    if (table & 0x8) result |= s & d;
-    return result;
-}
-
 void keyedCopy(quint32* __restrict destination, const quint32* __restrict source, int count, quint32 keyRgb) {
     // The mask (1 where the source is the key), the background ANDed with it, the source ANDed with its
     // inverse and the two ORed together give, for each pixel, the background where the source is the key and

@@ -4,16 +4,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <future>
-#include <memory>
-#include <system_error>
-#include <thread>
 
+#include "platform/app/endprocess.h"
 #include "platform/sound/sound.h"
-#include "platform/sound/soundbackend.h"
 
 namespace App {
 
@@ -22,11 +16,6 @@ namespace {
 QString& titleText() {
     static QString text;
     return text;
-}
-
-std::function<void()>& endHandler() {
-    static std::function<void()> handler;
-    return handler;
 }
 
 struct YieldClock {
@@ -54,34 +43,6 @@ constexpr int kHaltMs = 20;
 // How often the ending asks whether the farewell still plays: how late the process may end after it.
 constexpr useconds_t kQuietPollUs = 5'000;
 
-// Closes the sound device on a thread of its own and waits for that at most waitMs.
-void shutdownSound(int waitMs) {
-    auto closed = std::make_shared<std::promise<void>>();
-    std::future<void> done = closed->get_future();
-    try {
-        std::thread([closed] {
-            Sound::shutdown();
-            closed->set_value();
-        }).detach();
-    } catch (const std::system_error&) {
-        Sound::shutdown();  // no thread to be had: the mixer's own limits bound the close
-        return;
-    }
-    done.wait_for(std::chrono::milliseconds(waitMs));
-}
-
-void endNow(int soundWaitMs) {
-    if (endHandler()) {
-        endHandler()();
-        return;
-    }
-    shutdownSound(soundWaitMs);
-    std::fflush(nullptr);
-    // Straight out: the walk may be several handlers deep, and nothing is left to save. Qt's teardown is
-    // skipped too: it only frees what the system takes back anyway.
-    _exit(0);
-}
-
 }  // namespace
 
 void setTitle(const QString& title) { titleText() = title; }
@@ -108,7 +69,7 @@ void resetYieldStats() {
 
 void ignoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
-void end() { endNow(kHaltMs); }
+void end() { endProcess(kHaltMs); }
 
 void endWhenQuiet(int maxMs) {
     // The hidden window must leave the screen now, not when the process ends.
@@ -117,7 +78,7 @@ void endWhenQuiet(int maxMs) {
     waited.start();
     bool waitedForSound = false;
     for (;;) {
-        if (!SoundBackend::isPlaying()) break;
+        if (!Sound::isPlaying()) break;
         if (waited.elapsed() >= maxMs) {
             waitedForSound = false;  // cut off: no tail to play out
             break;
@@ -125,9 +86,7 @@ void endWhenQuiet(int maxMs) {
         waitedForSound = true;
         usleep(kQuietPollUs);
     }
-    endNow(waitedForSound ? kPlayOutMs : kHaltMs);
+    endProcess(waitedForSound ? kPlayOutMs : kHaltMs);
 }
-
-void setEndHandlerForTesting(std::function<void()> handler) { endHandler() = std::move(handler); }
 
 }  // namespace App

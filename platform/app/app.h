@@ -31,7 +31,5 @@ void ignoreFileSizeSignal();
 void end();
 // Ends once the sound playing now has ended, or after maxMs at most; the caller hides its windows first.
 void endWhenQuiet(int maxMs);
-// Tests replace the ending: end() then calls the handler and returns.
-void setEndHandlerForTesting(std::function<void()> handler);
 
 }  // namespace App

@@ -6,17 +6,7 @@
 
 namespace MessageBox {
 
-namespace {
-
-std::function<int(const QString&, int)>& responder() {
-    static std::function<int(const QString&, int)> answer;
-    return answer;
-}
-
-}  // namespace
-
 int show(QWidget* parent, const QString& text, int buttons) {
-    if (responder()) return responder()(text, buttons);
     QMessageBox box(parent);
     // A title and a close box: window managers otherwise add minimize and maximize boxes that crowd the
     // title.
@@ -47,10 +37,6 @@ int show(QWidget* parent, const QString& text, int buttons) {
             // Esc or the close box: the safe answer of each kind of box.
             return buttons == YesNo ? AnswerNo : buttons == OkCancel ? AnswerCancel : AnswerOk;
     }
-}
-
-void setResponderForTesting(std::function<int(const QString&, int)> responder_) {
-    responder() = std::move(responder_);
 }
 
 }  // namespace MessageBox

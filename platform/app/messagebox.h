@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
 class QWidget;
 
@@ -11,9 +10,8 @@ namespace MessageBox {
 enum Buttons : int { Ok = 0, OkCancel = 1, YesNo = 4 };
 enum Answer : int { AnswerOk = 1, AnswerCancel = 2, AnswerYes = 6, AnswerNo = 7 };
 
+// Waits for the person's answer. In a file of its own (messagebox.cpp), so that a test links another in its
+// place.
 int show(QWidget* parent, const QString& text, int buttons = Ok);
-
-// Tests answer the box without a person: the responder gets the text and buttons and returns the answer.
-void setResponderForTesting(std::function<int(const QString& text, int buttons)> responder);
 
 }  // namespace MessageBox

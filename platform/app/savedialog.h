@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
 class QWidget;
 
@@ -21,17 +20,12 @@ public:
     void showSave(QWidget* parent);
     QString fileName() const { return m_fileName; }
 
-    // Tests answer the dialog without a person: the responder returns the chosen drive path or "".
-    static void setResponderForTesting(std::function<QString(const SaveDialog&)> responder);
-    // Tests stand in for the system dialog alone: the responder returns the Linux path a person picked (or
-    // ""), and the mapping to a drive path and the overwrite question run as for a person.
-    static void setFileResponderForTesting(std::function<QString(const SaveDialog&)> responder);
-
     QString defaultExt() const { return m_defaultExt; }
     QString filter() const { return m_filter; }
     int flags() const { return m_flags; }
 
 private:
+    // The system's dialog: the Linux path a person picked, or "" (savepicker.cpp).
     QString pickLinuxPath(QWidget* parent) const;
 
     QString m_defaultExt;

@@ -90,9 +90,11 @@ FolderReadAhead::~FolderReadAhead() {
 
 FolderReadAhead::Stats FolderReadAhead::lastStats() { return lastStatsStore(); }
 
-void FolderReadAhead::waitUntilIdleForTesting() {
-    std::unique_lock lock(m_mutex);
-    m_idleWake.wait(lock, [this] { return m_idle; });
+FolderReadAhead::Stats FolderReadAhead::stats() const {
+    std::lock_guard lock(m_mutex);
+    Stats now = m_stats;
+    now.read = m_threadReads;
+    return now;
 }
 
 bool FolderReadAhead::isFull() const {
@@ -173,10 +175,9 @@ void FolderReadAhead::run() {
     lockSoon(lock);
     for (;;) {
         while (!m_stop && isFull()) {
-            m_workerWaiting = m_idle = true;
-            m_idleWake.notify_all();
+            m_workerWaiting = true;
             m_workerWake.wait(lock);
-            m_workerWaiting = m_idle = false;
+            m_workerWaiting = false;
         }
         if (m_stop) break;
         // The next folder the walk has still to come to; subtrees it went past are left out, but a folder
@@ -219,8 +220,6 @@ void FolderReadAhead::run() {
         }
     }
     m_reading.clear();
-    m_idle = true;
-    m_idleWake.notify_all();
     lock.unlock();
     // The open folders close with the stack, on this thread.
     stack.clear();

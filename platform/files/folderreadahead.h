@@ -36,13 +36,10 @@ public:
 
     std::shared_ptr<const FolderListing> take(const QByteArray& linuxPath) override;
 
-    Stats stats() const { return m_stats; }
+    // So far: the thread's reads are counted as they finish.
+    Stats stats() const;
     // Those of the last read-ahead to end, for benchmarks.
     static Stats lastStats();
-
-    // Test seam: waits until the thread has read all it can for now (all there is, or as far ahead as it
-    // goes), so that what the walk then finds does not depend on timing.
-    void waitUntilIdleForTesting();
 
 private:
     struct Read {
@@ -57,10 +54,8 @@ private:
     const QByteArray m_root;
     Stats m_stats;
 
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_workerWake;
-    std::condition_variable m_idleWake;
-    bool m_idle = false;
     std::deque<Read> m_ready;    // in walk order
     qsizetype m_readyNames = 0;  // names the waiting listings hold, to bound memory as well as count
     QByteArray m_walkAt;         // the folder the walk asked for last

@@ -19,11 +19,6 @@ namespace FolderReader {
 
 namespace {
 
-std::function<bool(const QByteArray&)>& denyHook() {
-    static std::function<bool(const QByteArray&)> hook;
-    return hook;
-}
-
 bool sameTime(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
@@ -136,7 +131,6 @@ qint64 nowMs() {
 std::shared_ptr<FolderListing> readWithin(int parentFd, const QByteArray& name, const QByteArray& linuxPath,
                                           int* fd) {
     *fd = -1;
-    if (denyHook() && denyHook()(linuxPath)) return nullptr;
     const int opened = parentFd >= 0 ? openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
                                      : openFolder(linuxPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (opened < 0) return nullptr;
@@ -185,7 +179,7 @@ std::shared_ptr<const FolderListing> readThrough(const QByteArray& linuxPath, in
     }
     if (!listing && fd() >= 0) {
         if (readable) {
-            if (!denyHook() || !denyHook()(linuxPath)) listing = listFolder(folderFd);
+            listing = listFolder(folderFd);
         } else {
             int readFd = -1;
             listing = readWithin(folderFd, ".", linuxPath, &readFd);
@@ -214,12 +208,9 @@ std::shared_ptr<const FolderListing> read(const QByteArray& linuxPath, int trust
 }
 
 bool isCurrent(const FolderListing& listing, const QByteArray& linuxPath, int folderFd) {
-    if (denyHook() && denyHook()(linuxPath)) return false;
     struct stat st;
     const bool found = folderFd >= 0 ? fstat(folderFd, &st) == 0 : statFolder(linuxPath, &st);
     return found && S_ISDIR(st.st_mode) && sameTime(st.st_mtim, listing.modified);
 }
-
-void setDenyForTesting(std::function<bool(const QByteArray&)> deny) { denyHook() = std::move(deny); }
 
 }  // namespace FolderReader

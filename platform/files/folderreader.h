@@ -55,8 +55,4 @@ std::shared_ptr<FolderListing> readWithin(int parentFd, const QByteArray& name, 
 // Whether a listing still describes the folder (its modification time is unchanged); folderFd as for read.
 bool isCurrent(const FolderListing& listing, const QByteArray& linuxPath, int folderFd = -1);
 
-// Test seam: folders for which the predicate answers true fail to open, as unreadable ones do for a user
-// (the tests run as root, who can open anything).
-void setDenyForTesting(std::function<bool(const QByteArray& linuxPath)> deny);
-
 }  // namespace FolderReader

@@ -66,11 +66,6 @@ private:
     int m_fd;
 };
 
-std::function<bool(const QByteArray&)>& denyHook() {
-    static std::function<bool(const QByteArray&)> hook;
-    return hook;
-}
-
 // Opens a list file for reading. stat first, so that a device is refused without being opened (opening some
 // has side effects); then the opened file itself is checked, in case the path changed in between.
 int openForReading(const QString& drivePath, const QByteArray& path) {
@@ -83,7 +78,6 @@ int openForReading(const QString& drivePath, const QByteArray& path) {
         fail(drivePath, error);
     }
     if (!S_ISREG(st.st_mode)) failNotAFile(drivePath);
-    if (denyHook() && denyHook()(path)) fail(drivePath, EACCES);
     const int fd = openat(at.folder(), at.name(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) fail(drivePath, errno);
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -249,7 +243,5 @@ void write(const QString& drivePath, const QByteArray& encoded) {
 }
 
 void write(const QString& drivePath, const QStringList& lines) { write(drivePath, ListCodec::encode(lines)); }
-
-void setDenyForTesting(std::function<bool(const QByteArray&)> deny) { denyHook() = std::move(deny); }
 
 }  // namespace ListIO

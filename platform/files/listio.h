@@ -33,8 +33,4 @@ QStringList read(const QString& drivePath);
 void write(const QString& drivePath, const QByteArray& encoded);
 void write(const QString& drivePath, const QStringList& lines);
 
-// Test seam: list files for which the predicate answers true fail to open for reading, as files a user may
-// not read do (the tests run as root, who can read anything).
-void setDenyForTesting(std::function<bool(const QByteArray& linuxPath)> deny);
-
 }  // namespace ListIO

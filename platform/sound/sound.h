@@ -22,6 +22,9 @@ bool play(const QString& drivePath, int flags);
 // loads (tens of milliseconds); a program calls it once its window is up.
 void prepare();
 
+// Whether a sound plays now.
+bool isPlaying();
+
 // Stops any sound and releases the sound device; the programs call it on their way out.
 void shutdown();
 
@@ -33,8 +36,5 @@ void setEndedHandler(QObject* context, std::function<void()> ended);
 void clearEndedHandler(QObject* context);
 // The back end tells the handler of such an end, from any thread.
 void reportEnded();
-
-// Tests see each play request (drive path and flags) instead of the back end.
-void setPlayHookForTesting(std::function<bool(const QString& drivePath, int flags)> hook);
 
 }  // namespace Sound

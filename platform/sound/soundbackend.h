@@ -19,7 +19,8 @@ void stop();
 void shutdown();
 // Whether a sound device could be opened (opens it on first use).
 bool hasDevice();
-// The default sound's file (the desktop sound theme's bell); empty: the made tone only.
-void setDefaultSoundForTesting(const QByteArray& linuxPath);
+// The default sound's file: the desktop sound theme's bell, which the made tone stands in for when the theme
+// is not installed. In a file of its own (themesound.cpp), so that a test can link another in its place.
+QByteArray themeSound();
 
 }  // namespace SoundBackend

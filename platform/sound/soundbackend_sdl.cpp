@@ -77,12 +77,6 @@ T request(F job, T fallback, qint64 limitMs = kQuickLimitMs) {
     return askMixer(job, fallback, limitMs, MixerWhenBusy::Queue);
 }
 
-// The desktop's own "bell", when the sound theme is installed; the made tone stands in for it otherwise.
-QByteArray& defaultSoundPath() {
-    static QByteArray path("/usr/share/sounds/freedesktop/stereo/bell.oga");
-    return path;
-}
-
 // Whether the music playing now is one whose end by itself is told (Sound::reportEnded): set as a play
 // starts it, cleared before any halt, since halting the music calls the same hook as its end does.
 std::atomic<bool> endWatched{false};
@@ -246,7 +240,7 @@ struct Started {
 namespace SoundBackend {
 
 bool play(const QByteArray& linuxPath, int flags) {
-    const QByteArray themeSound = defaultSoundPath();
+    const QByteArray themeSound = SoundBackend::themeSound();
     const bool async = flags & Sound::Async;
     const auto start = [=] {
         Started s;
@@ -294,7 +288,5 @@ void shutdown() {
 bool hasDevice() {
     return ask([] { return (deviceTried = true, state.ensureOpen()); }, false, startLimitMs());
 }
-
-void setDefaultSoundForTesting(const QByteArray& linuxPath) { defaultSoundPath() = linuxPath; }
 
 }  // namespace SoundBackend

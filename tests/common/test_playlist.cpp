@@ -59,7 +59,7 @@ TEST(PlayList, TakesEntryLinesAsFullPaths) {
             EXPECT_TRUE(c.fails);
             EXPECT_EQ(f.number(), Failure::InvalidArgument);
         }
-        EXPECT_EQ(packed, c.list);
+        EXPECT_EQ(strings(packed), c.list);
         // Each path's length is counted from its bytes as it is taken; it must be what the text holds.
         for (qsizetype i = 0; i < packed.size(); ++i) EXPECT_EQ(packed.lengthAt(i), packed.at(i).size()) << i;
     }

@@ -7,6 +7,7 @@
 #include "corvanta/frmcorvanta.h"
 #include "platform/app/app.h"
 #include "platform/controls/twips.h"
+#include "standins.h"
 #include "testutils.h"
 
 using Twips::height;
@@ -25,7 +26,7 @@ protected:
     void TearDown() override { m_window.reset(); }
     SandBox m_box;
     EnvGuard m_drive{"DRIVE_C", QFile::encodeName(m_box.path())};
-    Restore m_ending = hookForTest(&App::setEndHandlerForTesting, [] {});
+    Restore m_ending = StandIn::countEnds([] {});
     std::unique_ptr<frmCorvanta> m_window;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/app/app.h"
 #include "platform/app/messagebox.h"
 #include "platform/sound/sound.h"
+#include "standins.h"
 #include "testutils.h"
 
 namespace {
@@ -56,13 +57,12 @@ protected:
     QStringList m_plays;
     int m_answer = MessageBox::AnswerYes;
     EnvGuard m_drive{"DRIVE_C", QFile::encodeName(m_box.path())};
-    Restore m_ending = hookForTest(&App::setEndHandlerForTesting, [] {});
-    Restore m_messagesHook =
-        hookForTest(&MessageBox::setResponderForTesting, [this](const QString& text, int buttons) {
-            m_messages << text;
-            return buttons == MessageBox::YesNo ? m_answer : MessageBox::AnswerOk;
-        });
-    Restore m_playsHook = hookForTest(&Sound::setPlayHookForTesting, [this](const QString& path, int flags) {
+    Restore m_ending = StandIn::countEnds([] {});
+    Restore m_messagesHook = StandIn::answerMessages([this](const QString& text, int buttons) {
+        m_messages << text;
+        return buttons == MessageBox::YesNo ? m_answer : MessageBox::AnswerOk;
+    });
+    Restore m_playsHook = StandIn::hearPlays([this](const QString& path, int flags) {
         m_plays << QStringLiteral("%1 %2").arg(path).arg(flags);
         return true;
     });

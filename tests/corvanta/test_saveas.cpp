@@ -9,7 +9,10 @@
 #include "corvanta/frmcorvanta.h"
 #include "platform/app/app.h"
 #include "platform/app/messagebox.h"
+#include "platform/app/savedialog.h"
 #include "platform/controls/twips.h"
+#include "platform/files/drivemap.h"
+#include "standins.h"
 #include "testutils.h"
 
 namespace {
@@ -51,17 +54,19 @@ protected:
     QStringList m_messages;
     QString m_chosen;
     EnvGuard m_drive{"DRIVE_C", QFile::encodeName(m_box.path())};
-    Restore m_ending = hookForTest(&App::setEndHandlerForTesting, [] {});
-    Restore m_messagesHook =
-        hookForTest(&MessageBox::setResponderForTesting, [this](const QString& text, int) {
-            m_messages << text;
-            return int(MessageBox::AnswerOk);
-        });
-    Restore m_dialogs = hookForTest(&SaveDialog::setResponderForTesting, [this](const SaveDialog& dialog) {
+    Restore m_ending = StandIn::countEnds([] {});
+    // A person who agrees to replace a file chosen again.
+    Restore m_messagesHook = StandIn::answerMessages([this](const QString& text, int buttons) {
+        if (buttons == MessageBox::YesNo) return int(MessageBox::AnswerYes);
+        m_messages << text;
+        return int(MessageBox::AnswerOk);
+    });
+    Restore m_dialogs = StandIn::pickSavePaths([this](const SaveDialog& dialog) {
         EXPECT_EQ(dialog.defaultExt(), "txt");
         EXPECT_EQ(dialog.filter(), "Text (*.txt)|*.txt|All Files (*.*)|*.*");
         EXPECT_EQ(dialog.flags(), SaveDialog::OverwritePrompt);
-        return m_chosen;
+        const auto linuxPath = DriveMap::toLinux(m_chosen);
+        return m_chosen.isEmpty() || !linuxPath ? QString() : QFile::decodeName(*linuxPath);
     });
     std::unique_ptr<frmCorvanta> m_window;
 };

@@ -16,6 +16,8 @@
 #include "listitems.h"
 #include "platform/app/app.h"
 #include "platform/files/folderreader.h"
+#include "refusedopens.h"
+#include "standins.h"
 #include "testutils.h"
 
 namespace {
@@ -30,8 +32,7 @@ protected:
         ASSERT_EQ(symlink(".", QFile::encodeName(m_box.file("loop")).constData()), 0);
         const QByteArray locked = QFile::encodeName(QDir(m_box.file("locked")).canonicalPath());
         // Stands in for a folder without read permission: the tests run as root, who can open anything.
-        m_deny.emplace(hookForTest(&FolderReader::setDenyForTesting,
-                                   [locked](const QByteArray& path) { return path == locked; }));
+        m_refused.emplace([locked](const QByteArray& path) { return path == locked; });
         m_window = std::make_unique<frmCorvanta>();
     }
     void TearDown() override { m_window.reset(); }
@@ -49,8 +50,8 @@ protected:
     SandBox m_box;
     int m_ends = 0;
     EnvGuard m_drive{"DRIVE_C", QFile::encodeName(m_box.path())};
-    Restore m_ending = hookForTest(&App::setEndHandlerForTesting, [this] { ++m_ends; });
-    std::optional<Restore> m_deny;
+    Restore m_ending = StandIn::countEnds([this] { ++m_ends; });
+    std::optional<RefusedOpens> m_refused;
     std::unique_ptr<frmCorvanta> m_window;
 };
 
@@ -121,7 +122,7 @@ TEST(DriveBoxTest, ADriveThatIsNotReadyLeavesTheBoxes) {
     SandBox box({"c/sub/", "y/"});
     const EnvGuard c("DRIVE_C", QFile::encodeName(box.file("c")));
     const EnvGuard y("DRIVE_Y", QFile::encodeName(box.file("y")));
-    const Restore ending = hookForTest(&App::setEndHandlerForTesting, [] {});
+    const Restore ending = StandIn::countEnds([] {});
     {
         frmCorvanta w;
         ASSERT_TRUE(w.Dir1->setPath("c:\\sub"));

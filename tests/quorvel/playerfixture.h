@@ -11,6 +11,7 @@
 #include "platform/app/messagebox.h"
 #include "platform/sound/sound.h"
 #include "quorvel/frmquorvel.h"
+#include "standins.h"
 #include "testutils.h"
 
 // A drive c: in a sandbox, the player's boxes and sounds answered by the test, and the ending counted.
@@ -18,14 +19,12 @@ class PlayerFixture {
 public:
     PlayerFixture()
         : m_drive("DRIVE_C", QFile::encodeName(m_box.path())),
-          m_ending(hookForTest(&App::setEndHandlerForTesting, [this] { ++ends; })),
-          m_messagesHook(hookForTest(&MessageBox::setResponderForTesting,
-                                     [this](const QString& text, int buttons) {
-                                         messages << text;
-                                         return buttons == MessageBox::OkCancel ? answer
-                                                                                : int(MessageBox::AnswerOk);
-                                     })),
-          m_plays(hookForTest(&Sound::setPlayHookForTesting, [this](const QString& path, int flags) {
+          m_ending(StandIn::countEnds([this] { ++ends; })),
+          m_messagesHook(StandIn::answerMessages([this](const QString& text, int buttons) {
+              messages << text;
+              return buttons == MessageBox::OkCancel ? answer : int(MessageBox::AnswerOk);
+          })),
+          m_plays(StandIn::hearPlays([this](const QString& path, int flags) {
               plays << QStringLiteral("%1 %2").arg(path).arg(flags);
               return soundsPlay;
           })) {}

@@ -10,9 +10,9 @@
 
 #include "platform/controls/picturebox.h"
 #include "quorvel/drawtransparent.h"
-#include "quorvel/rasterops.h"
+#include "rasterreference.h"
 
-using namespace RasterOps;
+using namespace RasterReference;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "platform/files/folderreader.h"
 #include "playerfixture.h"
 #include "quorvel/frmsearch.h"
+#include "standins.h"
 
 // Failures show places as places.
 inline void PrintTo(const QRect& r, std::ostream* os) {
@@ -41,7 +42,7 @@ TEST_F(FirstSearchTest, WritesBothListsFromTheWholeDrive) {
                 "notes.txt",   "snd/deep/x.wav", "snd/s.ogg",   "snd/t.OPUS", "snd/u.flac",  "snd/v.mp3",
                 "snd/w.oga",   "snd/m.mid",      ".hide/h.bmp", ".hide/h.ogg"});
     QStringList captions;
-    auto captured = hookForTest(&MessageBox::setResponderForTesting, [&](const QString& text, int buttons) {
+    auto captured = StandIn::answerMessages([&](const QString& text, int buttons) {
         messages << text;
         captions << QApplication::activeModalWidget()->windowTitle();
         EXPECT_EQ(buttons, text == kQuestion ? MessageBox::OkCancel : MessageBox::Ok);
@@ -97,7 +98,7 @@ TEST_F(FirstSearchTest, LaysOutItsListsFromItsOuterSize) {
     answer = MessageBox::AnswerCancel;
     frmSearch search;
     QRect frame, client, list, dir, file;
-    auto seen = hookForTest(&MessageBox::setResponderForTesting, [&](const QString&, int) {
+    auto seen = StandIn::answerMessages([&](const QString&, int) {
         frame = search.frameGeometry();
         client = search.geometry();
         list = search.List1->geometry();
@@ -120,7 +121,7 @@ TEST_F(FirstSearchTest, StopEndsTheSearchWithoutLists) {
     m_box.fill({"a/x.bmp", "b/y.bmp", "c/z.bmp"});
     frmSearch search;
     int stops = 0;
-    auto stopAtFirstYield = hookForTest(&MessageBox::setResponderForTesting, [&](const QString& text, int) {
+    auto stopAtFirstYield = StandIn::answerMessages([&](const QString& text, int) {
         messages << text;
         App::resetYieldStats();
         QTimer::singleShot(0, &search, [&] {
@@ -139,7 +140,7 @@ TEST_F(FirstSearchTest, StopEndsTheSearchWithoutLists) {
 TEST_F(FirstSearchTest, TheCloseBoxEndsTheProgramWithAMessage) {
     m_box.fill({"a/x.bmp", "b/y.bmp"});
     frmSearch search;
-    auto closeAtFirstYield = hookForTest(&MessageBox::setResponderForTesting, [&](const QString& text, int) {
+    auto closeAtFirstYield = StandIn::answerMessages([&](const QString& text, int) {
         messages << text;
         if (text == kQuestion) {
             App::resetYieldStats();
@@ -157,7 +158,7 @@ TEST_F(FirstSearchTest, TheCloseBoxEndsTheProgramWithAMessage) {
 TEST_F(FirstSearchTest, EscDoesNotEndTheSearch) {
     m_box.fill({"a/x.bmp", "b/y.wav"});
     frmSearch search;
-    auto escAtFirstYield = hookForTest(&MessageBox::setResponderForTesting, [&](const QString& text, int) {
+    auto escAtFirstYield = StandIn::answerMessages([&](const QString& text, int) {
         messages << text;
         if (text == kQuestion) {
             App::resetYieldStats();
@@ -224,7 +225,7 @@ TEST_F(FirstSearchTest, OneWalkFindsBothLists) {
             for (int i = 0; i < search.List1->count(); ++i) shownWithTheSoundCaption << search.List1->item(i);
         });
     });
-    auto answer = hookForTest(&MessageBox::setResponderForTesting, [&](const QString& text, int) {
+    auto answer = StandIn::answerMessages([&](const QString& text, int) {
         messages << text;
         return int(MessageBox::AnswerOk);
     });
@@ -246,7 +247,7 @@ TEST_F(FirstSearchTest, StopInTheSoundSearchKeepsOnlyThePictureList) {
         if (title == "Quorvel sound file search")
             QTimer::singleShot(0, &search, [&] { search.cmdStop->click(); });
     });
-    auto answer = hookForTest(&MessageBox::setResponderForTesting, [&](const QString& text, int) {
+    auto answer = StandIn::answerMessages([&](const QString& text, int) {
         messages << text;
         return int(MessageBox::AnswerOk);
     });

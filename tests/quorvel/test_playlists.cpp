@@ -9,6 +9,8 @@
 #include "platform/files/listio.h"
 #include "playerfixture.h"
 #include "quorvel/frmsearch.h"
+#include "refusedopens.h"
+#include "standins.h"
 
 namespace {
 
@@ -33,8 +35,9 @@ TEST_F(PlayListsTest, ReadsListsFromTheOldPlatform) {
                "ding.wav@c:\\windows\r\n");
     auto w = startPlayer();
     EXPECT_TRUE(messages.isEmpty());
-    EXPECT_EQ(w->Pictures, (QStringList{"c:\\pics\\a.bmp", "c:\\\\abc", "c:\\pics\\caf\u00e9.bmp", ""}));
-    EXPECT_EQ(w->Sounds, (QStringList{"c:\\windows\\ding.wav", ""}));
+    EXPECT_EQ(strings(w->Pictures),
+              (QStringList{"c:\\pics\\a.bmp", "c:\\\\abc", "c:\\pics\\caf\u00e9.bmp", ""}));
+    EXPECT_EQ(strings(w->Sounds), (QStringList{"c:\\windows\\ding.wav", ""}));
     EXPECT_EQ(sorted(w->PictureOrder), upTo(4));  // the order covers the empty slot too
     EXPECT_EQ(sorted(w->SoundOrder), upTo(2));
 }
@@ -42,8 +45,8 @@ TEST_F(PlayListsTest, ReadsListsFromTheOldPlatform) {
 TEST_F(PlayListsTest, EmptyListsGiveOneEmptySlot) {
     writeLists("", "short\r\n");
     auto w = startPlayer();
-    EXPECT_EQ(w->Pictures, QStringList{""});
-    EXPECT_EQ(w->Sounds, QStringList{""});
+    EXPECT_EQ(strings(w->Pictures), QStringList{""});
+    EXPECT_EQ(strings(w->Sounds), QStringList{""});
     EXPECT_EQ(w->PictureOrder, std::vector<qsizetype>{0});
     EXPECT_TRUE(messages.isEmpty());
 }
@@ -55,8 +58,8 @@ TEST_F(PlayListsTest, AMissingListLeadsToTheSearchAndASecondLoad) {
     auto w = startPlayer();
     ASSERT_EQ(messages.size(), 2);
     EXPECT_EQ(messages[1], "Search complete");
-    EXPECT_EQ(w->Pictures, (QStringList{"c:\\pics\\new.bmp", ""}));
-    EXPECT_EQ(w->Sounds, (QStringList{"c:\\snd\\new.wav", ""}));
+    EXPECT_EQ(strings(w->Pictures), (QStringList{"c:\\pics\\new.bmp", ""}));
+    EXPECT_EQ(strings(w->Sounds), (QStringList{"c:\\snd\\new.wav", ""}));
     EXPECT_EQ(sorted(w->SoundOrder), upTo(2));
 }
 
@@ -95,7 +98,7 @@ TEST(PlayListsFailure, OtherFailuresAreToldByNumberAndDescription) {
         PlayerFixture::waitForLists(*window);
         ASSERT_EQ(fixture.messages.size(), 1);
         EXPECT_TRUE(fixture.messages[0].startsWith(c.message)) << fixture.messages[0].toStdString();
-        EXPECT_EQ(window->Pictures, c.pictures);
+        EXPECT_EQ(strings(window->Pictures), c.pictures);
         EXPECT_TRUE(window->PictureOrder.empty());  // no shuffle after a failure
         EXPECT_TRUE(window->SoundOrder.empty());
     }
@@ -105,23 +108,22 @@ TEST(PlayListsFailure, OtherFailuresAreToldByNumberAndDescription) {
 TEST_F(PlayListsTest, AStoppedSearchIsOfferedAgain) {
     m_box.fill({"a/x.bmp", "b/y.wav", "c/z.bmp"});
     int questions = 0;
-    auto stopTheFirst =
-        hookForTest(&MessageBox::setResponderForTesting, [&](const QString& text, int buttons) {
-            messages << text;
-            if (buttons == MessageBox::OkCancel && ++questions == 1) {
-                App::resetYieldStats();
-                QTimer::singleShot(0, [] {
-                    if (auto* search = qobject_cast<frmSearch*>(QApplication::activeModalWidget())) {
-                        search->cmdStop->click();
-                    }
-                });
-            }
-            return int(MessageBox::AnswerOk);
-        });
+    auto stopTheFirst = StandIn::answerMessages([&](const QString& text, int buttons) {
+        messages << text;
+        if (buttons == MessageBox::OkCancel && ++questions == 1) {
+            App::resetYieldStats();
+            QTimer::singleShot(0, [] {
+                if (auto* search = qobject_cast<frmSearch*>(QApplication::activeModalWidget())) {
+                    search->cmdStop->click();
+                }
+            });
+        }
+        return int(MessageBox::AnswerOk);
+    });
     auto w = startPlayer();
     EXPECT_EQ(questions, 2);
     EXPECT_EQ(messages.last(), "Search complete");
-    EXPECT_EQ(w->Pictures, (QStringList{"c:\\a\\x.bmp", "c:\\c\\z.bmp", ""}));
+    EXPECT_EQ(strings(w->Pictures), (QStringList{"c:\\a\\x.bmp", "c:\\c\\z.bmp", ""}));
     EXPECT_EQ(ends, 0);
 }
 
@@ -169,7 +171,7 @@ TEST(PlayListsFailure, ABadLineIsToldByItsFileAndNumber) {
         window->start();
         PlayerFixture::waitForLists(*window);
         EXPECT_EQ(fixture.messages, QStringList{c.message});
-        EXPECT_EQ(window->Sounds.isEmpty() ? window->Pictures : window->Sounds, c.loaded);
+        EXPECT_EQ(strings(window->Sounds.isEmpty() ? window->Pictures : window->Sounds), c.loaded);
         EXPECT_TRUE(window->PictureOrder.empty());
     }
 }
@@ -189,9 +191,8 @@ TEST(PlayListsFailure, AListThatCannotBeReadIsToldAndNeverReplaced) {
         const QString kept = fixture.m_box.file(c.unreadable);
         writeFile(kept, "mine.wav@c:\\\r\n");
         ASSERT_EQ(chmod(QFile::encodeName(kept).constData(), 0200), 0);
-        auto deny = hookForTest(&ListIO::setDenyForTesting, [&](const QByteArray& path) {
-            return path.endsWith(QByteArray("/") + c.unreadable);
-        });
+        const RefusedOpens refused(
+            [&](const QByteArray& path) { return path.endsWith(QByteArray("/") + c.unreadable); });
         auto window = std::make_unique<frmQuorvel>();
         window->start();
         PlayerFixture::waitForLists(*window);
@@ -218,8 +219,8 @@ TEST_F(PlayListsTest, ListsDeeperThanAPathReachesLoad) {
     ASSERT_TRUE(deep.write("sounds.txt", "ding.wav@c:\\\r\n"));
     auto w = startPlayer();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
-    EXPECT_EQ(w->Pictures, (QStringList{"c:\\pics\\a.bmp", ""}));
-    EXPECT_EQ(w->Sounds, (QStringList{"c:\\\\ding.wav", ""}));
+    EXPECT_EQ(strings(w->Pictures), (QStringList{"c:\\pics\\a.bmp", ""}));
+    EXPECT_EQ(strings(w->Sounds), (QStringList{"c:\\\\ding.wav", ""}));
     w.reset();
 
     ASSERT_TRUE(deep.remove("pictures.txt"));
@@ -230,6 +231,6 @@ TEST_F(PlayListsTest, ListsDeeperThanAPathReachesLoad) {
     EXPECT_EQ(messages[1], "Search complete");
     EXPECT_EQ(deep.read("pictures.txt"), "new.bmp@c:\\\r\n");
     EXPECT_EQ(deep.read("sounds.txt"), "new.wav@c:\\\r\n");
-    EXPECT_EQ(w->Pictures, (QStringList{"c:\\\\new.bmp", ""}));
+    EXPECT_EQ(strings(w->Pictures), (QStringList{"c:\\\\new.bmp", ""}));
     EXPECT_EQ(deep.names(), (QStringList{"new.bmp", "new.wav", "pictures.txt", "sounds.txt"}));
 }

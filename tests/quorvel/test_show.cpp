@@ -158,10 +158,10 @@ TEST_F(ShowTest, AFolderOrListsGivenArePlayed) {
         ShowOptions options;
         options.source = c.source;
         auto w = startPlayer(options);
-        QStringList pictures = w->Pictures.toStringList();
+        QStringList pictures = strings(w->Pictures);
         std::sort(pictures.begin(), pictures.end() - 1);
         EXPECT_EQ(pictures, c.pictures);
-        EXPECT_EQ(w->Sounds.toStringList(), c.sounds);
+        EXPECT_EQ(strings(w->Sounds), c.sounds);
         EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     }
     EXPECT_FALSE(QFile::exists(m_box.file("pictures.txt")));

@@ -51,15 +51,6 @@ private:
     std::optional<QByteArray> m_old;
 };
 
-// Installs a test hook through its setter (MessageBox::setResponderForTesting and the like) and clears it
-// when the guard goes: hookForTest(&MessageBox::setResponderForTesting, [](const QString&, int) { return 1;
-// }).
-template <class Signature, class F>
-[[nodiscard]] Restore hookForTest(void (*set)(std::function<Signature>), F&& f) {
-    set(std::function<Signature>(std::forward<F>(f)));
-    return Restore([set] { set(std::function<Signature>()); });
-}
-
 // Limits the size of files this process writes (RLIMIT_FSIZE) until the guard goes, and then also puts back
 // how SIGXFSZ was handled: the test ignores the signal itself, as the programs do, so the limit shows as
 // EFBIG instead of ending the test run.

@@ -6,10 +6,18 @@
 #include <functional>
 #include <ostream>
 
+#include "common/packedpaths.h"
 #include "guards.h"
 
 // Test failures show texts as text.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+// A play list's paths, to compare and print.
+inline QStringList strings(const PackedPaths& list) {
+    QStringList all;
+    for (qsizetype i = 0; i < list.size(); ++i) all << list.at(i);
+    return all;
+}
 
 // A temporary folder filled from relative paths; a path ending in "/" is a folder, others are files holding
 // their own name.

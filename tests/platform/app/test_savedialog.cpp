@@ -6,6 +6,7 @@
 #include "platform/app/messagebox.h"
 #include "platform/app/savedialog.h"
 #include "platform/files/drivemap.h"
+#include "standins.h"
 #include "testutils.h"
 
 // The user at c:\ types "../victim.txt": the file meant lies above the drive's folder. The question must be
@@ -19,14 +20,14 @@ TEST(SaveDialog, AsksAboutTheFileThatWillBeWritten) {
 
     QStringList questions;
     int answer = MessageBox::AnswerNo;
-    auto messages = hookForTest(&MessageBox::setResponderForTesting, [&](const QString& text, int buttons) {
+    auto messages = StandIn::answerMessages([&](const QString& text, int buttons) {
         EXPECT_EQ(buttons, MessageBox::YesNo);
         questions << text;
         return answer;
     });
     QStringList picks;
     int openings = 0;
-    auto dialogs = hookForTest(&SaveDialog::setFileResponderForTesting, [&](const SaveDialog&) {
+    auto dialogs = StandIn::pickSavePaths([&](const SaveDialog&) {
         ++openings;
         return picks.isEmpty() ? QString() : picks.takeFirst();
     });

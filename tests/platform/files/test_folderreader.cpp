@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "platform/files/folderreader.h"
+#include "refusedopens.h"
 #include "testutils.h"
 
 TEST(FolderReader, ListsWhatADrivePathCanHold) {
@@ -47,7 +48,7 @@ TEST(FolderReader, OpensAFolderOnlyWhenItMustAskTheFileSystem) {
     auto openFor = [&](const QByteArray& folder) {
         return [&, folder] {
             ++opens;
-            fds.push_back(open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            fds.push_back(openat(AT_FDCWD, folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             return fds.back();
         };
     };
@@ -63,10 +64,12 @@ TEST(FolderReader, OpensAFolderOnlyWhenItMustAskTheFileSystem) {
     const auto sub = FolderReader::read(path + "/sub", 0, [] { return -1; });
     ASSERT_TRUE(sub);
     EXPECT_EQ(sub->files.toList(), QStringList{"b.txt"});
-    // A folder the user may not read stays unread through a descriptor too.
+    // A folder the user may not read stays unread, asked for with a descriptor or without.
     const QByteArray denied = path + "/denied";
-    FolderReader::setDenyForTesting([&](const QByteArray& p) { return p == denied; });
-    EXPECT_FALSE(FolderReader::read(denied, 0, openFor(denied)));
-    FolderReader::setDenyForTesting(nullptr);
+    {
+        const RefusedOpens refused([&](const QByteArray& p) { return p == denied; });
+        EXPECT_FALSE(FolderReader::read(denied, 0, openFor(denied)));
+        EXPECT_FALSE(FolderReader::read(denied, 0, [] { return -1; }));
+    }
     for (int fd : fds) close(fd);
 }

@@ -20,6 +20,7 @@
 #include "deepfolder.h"
 #include "platform/files/drivemap.h"
 #include "platform/files/listio.h"
+#include "refusedopens.h"
 #include "testutils.h"
 
 namespace {
@@ -326,14 +327,13 @@ TEST_F(ListIOTest, AWrittenListKeepsItsModeAndItsOwnerCanReadIt) {
     }
 }
 
-// Root, who runs the tests, reads anything; the seam fails the open as it fails for a user without the
-// right to read. Whether a list is there to read is told apart from its being missing.
+// Root, who runs the tests, reads anything; the open is failed as it fails for a user without the right to
+// read. Whether a list is there to read is told apart from its being missing.
 TEST_F(ListIOTest, AListThatCannotBeReadIsToldNotTakenForMissing) {
     writeFile(m_box.file("locked.txt"), "a@c:\\\r\n");
     writeFile(m_box.file("open.txt"), "a@c:\\\r\n");
     QDir().mkpath(m_box.file("folder.txt"));
-    auto deny = hookForTest(&ListIO::setDenyForTesting,
-                            [](const QByteArray& path) { return path.endsWith("/locked.txt"); });
+    const RefusedOpens refused([](const QByteArray& path) { return path.endsWith("/locked.txt"); });
     const struct {
         const char* path;
         int number;  // of the failure; 0: none

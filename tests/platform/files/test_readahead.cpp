@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <functional>
 
 #include "platform/files/folderreadahead.h"
@@ -41,6 +42,19 @@ QList<QByteArray> walk(const QByteArray& root, const std::function<void(const QB
     return order;
 }
 
+// Waits until the thread has read the given number of folders, or, with none given, until its reads stop
+// coming (it went as far ahead as it goes), so that what a walk then finds does not depend on timing.
+void waitForReads(const FolderReadAhead& ahead, long folders = -1) {
+    long seen = -1;
+    for (int quiet = 0; quiet < 10;) {
+        const long read = ahead.stats().read;
+        if (read == folders) return;
+        quiet = read == seen ? quiet + 1 : 0;
+        seen = read;
+        QThread::msleep(10);
+    }
+}
+
 }  // namespace
 
 // A tree with mixed-case names, a link to a folder (not walked into), a hidden folder, and a chain deeper
@@ -55,15 +69,17 @@ protected:
         m_box.fill(paths);
         ASSERT_EQ(symlink("../a", QFile::encodeName(m_box.file("b/toA")).constData()), 0);
         m_root = linuxPath(m_box);
+        m_folders = walk(m_root, [](const QByteArray&) {}).size();
     }
 
     SandBox m_box;
     QByteArray m_root;
+    long m_folders = 0;  // below the root, links left out: what the thread reads
 };
 
 TEST_F(ReadAheadTest, HandsOverEveryFolderInWalkOrder) {
     FolderReadAhead ahead(m_root);
-    ahead.waitUntilIdleForTesting();
+    waitForReads(ahead, m_folders);
     const QList<QByteArray> order = walk(m_root, [&](const QByteArray& folder) {
         SCOPED_TRACE(folder.toStdString());
         const auto taken = ahead.take(folder);
@@ -80,7 +96,7 @@ TEST_F(ReadAheadTest, HandsOverEveryFolderInWalkOrder) {
 
 TEST_F(ReadAheadTest, WalkReadsWhatWasNotReadAheadAndFindsTheRest) {
     FolderReadAhead ahead(m_root);
-    ahead.waitUntilIdleForTesting();
+    waitForReads(ahead, m_folders);
     // Made after the thread went past: the walk reads it itself, then finds the folders after it read.
     ASSERT_TRUE(QDir(m_box.path()).mkpath("a/b new"));
     long missed = 0;
@@ -94,7 +110,7 @@ TEST_F(ReadAheadTest, WalkReadsWhatWasNotReadAheadAndFindsTheRest) {
 
 TEST_F(ReadAheadTest, WalkThatSkipsAheadDropsWhatItPassed) {
     FolderReadAhead ahead(m_root);
-    ahead.waitUntilIdleForTesting();
+    waitForReads(ahead, m_folders);
     // The first folders vanished before the walk came to them; the next is still handed over.
     EXPECT_TRUE(ahead.take(m_root + "/B2"));
     EXPECT_FALSE(ahead.take(m_root + "/a"));  // passed by: not handed over a second time
@@ -106,7 +122,7 @@ TEST(FolderReadAhead, EndsPromptlyWhileWaitingForTheWalk) {
     SandBox box;
     for (int i = 0; i < 300; ++i) ASSERT_TRUE(QDir(box.path()).mkpath(QString::number(i)));
     auto ahead = std::make_unique<FolderReadAhead>(linuxPath(box));
-    ahead->waitUntilIdleForTesting();
+    waitForReads(*ahead);
     ahead.reset();
     SUCCEED();
 }

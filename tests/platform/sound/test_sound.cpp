@@ -29,6 +29,11 @@
 #include "soundfiles.h"
 #include "testutils.h"
 
+// The default sound the back end gets here: none, the made tone, whatever sound theme the machine has, unless
+// a test sets one. This definition is linked in place of the program's own (the desktop's bell).
+static QByteArray themeSoundNow;
+QByteArray SoundBackend::themeSound() { return themeSoundNow; }
+
 namespace {
 
 // The disk driver writes what the device plays, 44100 Hz 16-bit stereo, to a raw file at real-time speed.
@@ -65,8 +70,6 @@ protected:
         // ctest sets the dummy driver, which hears nothing.
         s_driver = std::make_unique<EnvGuard>("SDL_AUDIODRIVER", "disk");
         s_diskFile = std::make_unique<EnvGuard>("SDL_DISKAUDIOFILE", s_output);
-        // The made tone, whatever sound theme the machine has; one test sets a default sound of its own.
-        SoundBackend::setDefaultSoundForTesting({});
     }
     static void TearDownTestSuite() {
         SoundBackend::shutdown();
@@ -448,17 +451,17 @@ TEST_F(SoundTest, AnOutputThatDoesNotAnswerHoldsNoCall) {
 // Where a play asks for the default sound, the desktop's bell plays; without it, the made tone.
 TEST_F(SoundTest, TheDefaultSoundIsTheDesktopBell) {
     const QByteArray bell = file("bell.oga", makeSound(SoundFile::Vorbis, 500));
-    SoundBackend::setDefaultSoundForTesting(bell);
+    themeSoundNow = bell;
     EXPECT_FALSE(SoundBackend::play(path("missing.wav"), Sound::Sync));
     EXPECT_FALSE(SoundBackend::isPlaying());
     SoundBackend::shutdown();
     EXPECT_GE(audibleFrames(), 500 * kFramesPerMs * 8 / 10);
     EXPECT_LE(audibleFrames(), 500 * kFramesPerMs * 12 / 10);
 
-    SoundBackend::setDefaultSoundForTesting(path("no-theme.oga"));
+    themeSoundNow = path("no-theme.oga");
     EXPECT_FALSE(SoundBackend::play(path("missing.wav"), Sound::Sync));
     SoundBackend::shutdown();
-    SoundBackend::setDefaultSoundForTesting({});
+    themeSoundNow.clear();
     EXPECT_GE(audibleFrames(), 100 * kFramesPerMs);
     EXPECT_LE(audibleFrames(), 200 * kFramesPerMs);
 }
