@@ -2,12 +2,20 @@
 //
 //   firstsearch_bench DIR [RUNS]
 //
-// Maps c: to DIR and runs the real search window (the picture search, then the sound search, both lists
-// written), answering its boxes; the clock stops when the window has gone, both files written. Beside it, in
-// alternating runs, the shell pipeline a user would write for the same two lists: one bfs walk that prints
-// the pictures and the sounds to two files, each then sorted, given CR LF endings and synced, as the program
-// writes its lists. Hidden folders are left out on both sides. Prints the medians of wall and CPU time (the
-// window's whole process, its read-ahead thread included; every process of the pipeline) and their ratios.
+// Maps c: to DIR. Three sides in alternating runs, medians printed:
+// - the whole player, as a user waits for it: this program again in its child's part (--child), started as
+//   quorvel's main starts it with no lists on c:. Its window comes up, the search window asks (answered OK),
+//   walks the drive and writes both lists, the player loads them; then its window is closed, which ends the
+//   process as the player ends. Timed as /usr/bin/time times it: wall from the spawn until it was reaped,
+//   user and system time of all its threads (wait4), its peak resident memory.
+// - the search alone: the real search window run in this process, its boxes answered; the clock stops when
+//   the window has gone, both files written (CPU of this process, the read-ahead thread included).
+// - the shell pipeline a user would write for the same two lists, timed as the whole player: one bfs walk
+// that
+//   prints the pictures and the sounds to two files, each then sorted, given CR LF endings and synced, as the
+//   program writes its lists.
+// Hidden folders are left out on all sides. The whole player's lists must be the in-process search's, byte
+// for byte, and the pipeline's lists as many lines.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,7 +25,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QIcon>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -26,8 +36,10 @@
 #include "bench/benchutil.h"
 #include "platform/app/app.h"
 #include "platform/app/messagebox.h"
+#include "platform/app/windowsystem.h"
 #include "platform/controls/pictureformat.h"
 #include "platform/sound/soundformat.h"
+#include "quorvel/frmquorvel.h"
 #include "quorvel/frmsearch.h"
 #include "standins.h"
 
@@ -36,6 +48,7 @@ namespace {
 struct Times {
     double wallMs = 0;
     double cpuMs = 0;
+    long maxRssKiB = 0;
 };
 
 double msOf(const timeval& t) { return double(t.tv_sec) * 1000 + double(t.tv_usec) / 1000; }
@@ -68,45 +81,89 @@ QByteArray anyOf(const QStringList& patterns) {
 
 // The whole pipeline, timed as a process tree: sh waits for each of its processes, so wait4 counts them all.
 Times runPipeline(const QByteArray& command) {
-    QElapsedTimer clock;
-    clock.start();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) dup2(null, STDERR_FILENO);
-        execl("/bin/sh", "sh", "-c", command.constData(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    while (pid > 0 && wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
-    if (pid <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        std::fprintf(stderr, "firstsearch_bench: the pipeline failed (status %d)\n", status);
-    return {double(clock.nsecsElapsed()) / 1e6, msOf(usage.ru_utime) + msOf(usage.ru_stime)};
+    const ProcessTimes p = runProcess({"/bin/sh", "-c", command}, {}, 3, true);
+    if (!succeeded(p)) std::fprintf(stderr, "firstsearch_bench: the pipeline failed (status %d)\n", p.status);
+    return {p.wallMs, p.cpuMs, p.maxRssKiB};
 }
 
-double medianOf(const std::vector<Times>& runs, double Times::*field) {
+// The player's whole run, from its start with no lists to its end (childMain); in loaded, its own figures
+// from its main's start until the lists were loaded.
+Times runPlayer(const QString& dir, Times* loaded) {
+    QFile::remove(dir + "/pictures.txt");
+    QFile::remove(dir + "/sounds.txt");
+    const ProcessTimes p =
+        runProcess({QFile::encodeName(QCoreApplication::applicationFilePath()), "--child"}, {}, 3, false);
+    const QByteArrayList report = p.report.trimmed().split(' ');
+    if (!succeeded(p) || report.size() != 3 || report[0] != "loaded") {
+        std::fprintf(stderr, "firstsearch_bench: the player did not load its lists and end (status %d)\n",
+                     p.status);
+        std::exit(1);
+    }
+    *loaded = {report[1].toDouble(), report[2].toDouble(), 0};
+    return {p.wallMs, p.cpuMs, p.maxRssKiB};
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The player as quorvel's main runs it, c: without lists: the first-run search, the lists loaded; then the
+// window is closed as a user closes it, and the player ends itself. Says "loaded", with the wall and CPU
+// milliseconds from its main's start until then, on descriptor 3.
+int childMain(int argc, char** argv) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    App::ignoreFileSizeSignal();
+    const ShowOptions options;  // no arguments: the two lists on c:
+    const auto app = WindowSystem::open(argc, argv, "quorvel");
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorvel.svg")));
+    // The user's answers: OK to the search, OK to "Search complete".
+    const Restore answers =
+        StandIn::answerMessages([](const QString&, int) { return int(MessageBox::AnswerOk); });
+    frmQuorvel window(nullptr, options);
+    QObject::connect(
+        &window, &frmQuorvel::listsReady, &window,
+        [&window, &sinceStart] {
+            const QByteArray report = "loaded " +
+                                      QByteArray::number(sinceStart.nsecsElapsed() / 1e6, 'f', 1) + ' ' +
+                                      QByteArray::number(ownCpuMs(), 'f', 1) + '\n';
+            if (write(3, report.constData(), size_t(report.size())) != report.size()) std::_Exit(1);
+            close(3);
+            window.close();  // the farewell, then App::endProcess ends the process
+            std::_Exit(1);   // not reached: the player's end returned
+        },
+        Qt::QueuedConnection);
+    window.start();
+    app->exec();
+    return 1;
+}
+
+template <typename T>
+double medianOf(const std::vector<Times>& runs, T Times::*field) {
     std::vector<double> v;
-    for (const Times& t : runs) v.push_back(t.*field);
+    for (const Times& t : runs) v.push_back(double(t.*field));
     return median(v);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc >= 2 && QByteArray(argv[1]) == "--child") return childMain(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: firstsearch_bench DIR [RUNS]\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QString dir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
     qputenv("DRIVE_C", QFile::encodeName(dir));
+    // The program's own end stays linked, so that the child ends as the player does; a search here that
+    // fails ends this process with it.
     const Restore answers =
         StandIn::answerMessages([](const QString&, int) { return int(MessageBox::AnswerOk); });
-    const Restore ends = StandIn::countEnds([] {});
 
     QTemporaryDir out;
     const QByteArray o = quoted(out.path());
@@ -117,20 +174,51 @@ int main(int argc, char** argv) {
         "/p | sed 's/$/\\r/' > " + o + "/pictures.txt && LC_ALL=C sort -f " + o + "/s | sed 's/$/\\r/' > " +
         o + "/sounds.txt && sync " + o + "/pictures.txt " + o + "/sounds.txt";
 
-    std::vector<Times> program, pipeline;
+    std::vector<Times> whole, loaded, program, pipeline;
+    bool same = true;
+    qint64 pictures = 0, sounds = 0, pictureLines = 0, soundLines = 0, bfsPictureLines = 0, bfsSoundLines = 0;
     for (int i = 0; i < runs; ++i) {
         program.push_back(firstSearch());
+        const QByteArray ownPictures = contents(dir + "/pictures.txt"),
+                         ownSounds = contents(dir + "/sounds.txt");
+        loaded.emplace_back();
+        whole.push_back(runPlayer(dir, &loaded.back()));
+        same = same && !ownPictures.isEmpty() && contents(dir + "/pictures.txt") == ownPictures &&
+               contents(dir + "/sounds.txt") == ownSounds;
         pipeline.push_back(runPipeline(command));
+        pictures = ownPictures.size();
+        sounds = ownSounds.size();
+        pictureLines = ownPictures.count('\n');
+        soundLines = ownSounds.count('\n');
+        bfsPictureLines = contents(out.filePath("pictures.txt")).count('\n');
+        bfsSoundLines = contents(out.filePath("sounds.txt")).count('\n');
     }
-    const qint64 pictures = QFile(dir + "/pictures.txt").size(), sounds = QFile(dir + "/sounds.txt").size();
     QFile::remove(dir + "/pictures.txt");
     QFile::remove(dir + "/sounds.txt");
-    const double pw = medianOf(program, &Times::wallMs), pc = medianOf(program, &Times::cpuMs);
+    auto print = [](const char* what, const std::vector<Times>& runs) {
+        std::printf("%-52s %8.0f %8.0f %8ld\n", what, medianOf(runs, &Times::wallMs),
+                    medianOf(runs, &Times::cpuMs), long(medianOf(runs, &Times::maxRssKiB) / 1024));
+    };
+    std::printf("tree %s: %lld pictures, %lld sounds (%lld and %lld bytes); %d alternating runs, medians\n",
+                qPrintable(dir), static_cast<long long>(pictureLines), static_cast<long long>(soundLines),
+                static_cast<long long>(pictures), static_cast<long long>(sounds), runs);
+    std::printf("%-52s %8s %8s %8s\n", "", "wall ms", "CPU ms", "max MB");
+    print("whole player: start, first-run search, lists, end", whole);
+    std::printf("%-52s %8.0f %8.0f\n", "  its main's start until its lists were loaded",
+                medianOf(loaded, &Times::wallMs), medianOf(loaded, &Times::cpuMs));
+    std::printf("%-52s %8.0f %8.0f\n", "first-run search alone, in this process",
+                medianOf(program, &Times::wallMs), medianOf(program, &Times::cpuMs));
+    print("one bfs walk | sort, both lists written and synced", pipeline);
     const double bw = medianOf(pipeline, &Times::wallMs), bc = medianOf(pipeline, &Times::cpuMs);
-    std::printf("first-run search, both lists written (%lld and %lld bytes): wall %.0f ms, CPU %.0f ms\n",
-                static_cast<long long>(pictures), static_cast<long long>(sounds), pw, pc);
-    std::printf("one bfs walk | sort, both lists written and synced:        wall %.0f ms, CPU %.0f ms\n", bw,
-                bc);
-    std::printf("ratio: wall %.2fx, CPU %.2fx (medians of %d alternating runs)\n", pw / bw, pc / bc, runs);
-    return 0;
+    std::printf(
+        "ratio to the bfs walk: whole player wall %.2fx, CPU %.2fx; search alone wall %.2fx, CPU %.2fx\n",
+        medianOf(whole, &Times::wallMs) / bw, medianOf(whole, &Times::cpuMs) / bc,
+        medianOf(program, &Times::wallMs) / bw, medianOf(program, &Times::cpuMs) / bc);
+    if (!same) std::printf("the whole player's lists DIFFER from the search's in this process\n");
+    if (bfsPictureLines != pictureLines || bfsSoundLines != soundLines) {
+        std::printf("the bfs walk's lists have %lld and %lld lines: COUNTS DIFFER\n",
+                    static_cast<long long>(bfsPictureLines), static_cast<long long>(bfsSoundLines));
+        same = false;
+    }
+    return same ? 0 : 1;
 }

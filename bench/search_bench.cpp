@@ -28,11 +28,14 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QIcon>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -49,6 +52,7 @@
 #include "platform/app/app.h"
 #include "platform/app/boxwalkhost.h"
 #include "platform/app/fixedwindow.h"
+#include "platform/app/windowsystem.h"
 #include "platform/files/folderreadahead.h"
 
 namespace {
@@ -62,7 +66,6 @@ qint64 cpuMsOf(int who) {
 qint64 cpuMs() { return cpuMsOf(RUSAGE_SELF); }
 // The window's own thread: the read-ahead runs beside it.
 qint64 threadCpuMs() { return cpuMsOf(RUSAGE_THREAD); }
-qint64 childCpuMs() { return cpuMsOf(RUSAGE_CHILDREN); }
 
 qint64 monotonicNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -128,6 +131,7 @@ struct Run {
     qint64 cpuMs = 0;
     qint64 convertMs = 0;  // a reference's output made into the list's entries, off its clock
     qint64 threadCpuMs = 0;
+    long maxRssKiB = 0;  // a whole process's (the largest of a pipeline's)
     long entries = 0;
     long firstDifference = -1;  // the first entry that differs from the list's, when checked
 };
@@ -141,44 +145,14 @@ qint64 median(std::vector<qint64> v) {
 // Quoted for sh, whatever the text holds.
 QByteArray shellQuoted(const QString& text) { return "'" + text.toLocal8Bit().replace("'", "'\\''") + "'"; }
 
-qint64 msOf(const timeval& t) { return qint64(t.tv_sec) * 1000 + t.tv_usec / 1000; }
-
-// Runs a shell pipeline and reads all it prints; wall time from the fork until it has ended, CPU time of all
-// its processes (sh waits for each process of its pipeline, so wait4 reports them all with it).
+// Runs a shell pipeline and reads all it prints, timed as /usr/bin/time times it: wall from the spawn until
+// it was reaped, CPU of all its processes (sh waits for each process of its pipeline, so wait4 counts them).
 QByteArray runPipeline(const QByteArray& command, Run& run) {
-    QElapsedTimer clock;
-    clock.start();
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) dup2(null, STDERR_FILENO);
-        execl("/bin/sh", "sh", "-c", command.constData(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    QByteArray text;
-    const qint64 childrenBefore = childCpuMs();
-    if (pid > 0) {
-        std::vector<char> buffer(1 << 20);
-        for (;;) {
-            const ssize_t got = read(out[0], buffer.data(), buffer.size());
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) break;
-            text.append(buffer.data(), got);
-        }
-        int status = 0;
-        rusage usage{};
-        while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-        }
-        // The same figure both ways, unless some process of the tree was not waited for.
-        run.cpuMs = std::max(msOf(usage.ru_utime) + msOf(usage.ru_stime), childCpuMs() - childrenBefore);
-    }
-    close(out[0]);
-    run.ms = clock.elapsed();
-    return text;
+    const ProcessTimes times = runProcess({"/bin/sh", "-c", command}, {}, STDOUT_FILENO, true);
+    run.ms = qint64(times.wallMs);
+    run.cpuMs = qint64(times.cpuMs);
+    run.maxRssKiB = times.maxRssKiB;
+    return times.report;
 }
 
 // Runs a tool's pipeline, then, off its clock, turns each path it listed into the entry the list maker makes
@@ -307,9 +281,78 @@ void printDelays(const char* what, std::vector<qint64> us) {
                 at(0.99), us.back() / 1000.0);
 }
 
+// The list maker's whole run in a process of its own, as a user waits for it: started as corvanta's main
+// starts it (in DIR, which c: maps to, so the boxes' first fill is the drive's root), Search pressed once the
+// window is up, the window closed once the last entry is painted, which ends the process. Writes the search's
+// own wall and CPU time and its count of entries on file descriptor 3, and the entries to FILE with --dump.
+//   search_bench --child PATTERN [--show] [--no-read-ahead] [--dump FILE]
+int childMain(int argc, char** argv) {
+    const QString pattern = QString::fromLocal8Bit(argv[2]);
+    bool show = false;
+    QString dump;
+    for (int i = 3; i < argc; ++i) {
+        const QByteArray arg = argv[i];
+        if (arg == "--show") show = true;
+        if (arg == "--no-read-ahead") BoxWalkHost::setReadAhead(false);
+        if (arg == "--dump" && i + 1 < argc) dump = QString::fromLocal8Bit(argv[++i]);
+    }
+    App::ignoreFileSizeSignal();
+    const auto app = WindowSystem::open(argc, argv, "corvanta");
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/corvanta.svg")));
+    frmCorvanta window;
+    if (show) {
+        window.start();
+    } else {
+        // The size the in-process search uses offscreen, so that the two compare.
+        window.resize(1920, 1080);
+        window.show();
+    }
+    int status = 0;
+    QTimer::singleShot(0, &window, [&] {
+        if (!QTest::qWaitForWindowExposed(&window, 10000)) {
+            std::fprintf(stderr, "search_bench: the child's window was not shown\n");
+            status = 1;
+        }
+        if (window.Dir1->path() != QStringLiteral("c:\\") && !window.Dir1->setPath(QStringLiteral("c:\\"))) {
+            std::fprintf(stderr, "search_bench: the child cannot open c:\\\n");
+            status = 1;
+        }
+        window.Text1->setText(pattern);
+        QCoreApplication::processEvents();
+        const qint64 cpuBefore = cpuMs();
+        QElapsedTimer clock;
+        clock.start();
+        window.btnSearch->click();
+        while (window.List1->shownCount() < window.List1->count())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        window.List1->viewport()->repaint();
+        const QByteArray report = QByteArray::number(clock.elapsed()) + ' ' +
+                                  QByteArray::number(cpuMs() - cpuBefore) + ' ' +
+                                  QByteArray::number(window.List1->shownCount()) + '\n';
+        if (status != 0 || write(3, report.constData(), size_t(report.size())) != report.size()) status = 1;
+        if (!dump.isEmpty()) {
+            QFile out(dump);
+            bool written = out.open(QIODevice::WriteOnly);
+            window.List1->items().forEach([&](QByteArrayView utf8) {
+                written =
+                    written && out.write(utf8.data(), utf8.size()) == utf8.size() && out.write("\n", 1) == 1;
+            });
+            if (!written || !out.flush()) status = 1;
+        }
+        // The user closes the window; the program ends itself from there (App::end), or else the loop ends.
+        close(3);
+        if (status != 0) _exit(status);
+        window.close();
+        QCoreApplication::quit();
+    });
+    const int loop = app->exec();
+    return status != 0 ? status : loop;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 3 && QByteArray(argv[1]) == "--child") return childMain(argc, argv);
     if (argc < 3) {
         std::fprintf(stderr,
                      "usage: search_bench DIR PATTERN [--dump FILE] [--show] [--read-back] [--no-tools] "
@@ -320,7 +363,7 @@ int main(int argc, char** argv) {
     const QByteArray dir = argv[1];
     const QString pattern = QString::fromLocal8Bit(argv[2]);
     QString dump, phasesPath;
-    bool show = false, readBack = false, withTools = true;
+    bool show = false, readBack = false, withTools = true, readAhead = true;
     int runs = 3;
     int lingerS = 0;
     int busy = 0;
@@ -332,6 +375,7 @@ int main(int argc, char** argv) {
             show = true;
         } else if (arg == "--no-read-ahead") {
             BoxWalkHost::setReadAhead(false);
+            readAhead = false;
         } else if (arg == "--no-tools") {
             withTools = false;
         } else if (arg == "--read-back") {
@@ -349,7 +393,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    qputenv("DRIVE_C", dir);
+    // Absolute, for the child that starts in it.
+    const QByteArray absoluteDir = QFile::encodeName(QDir(QString::fromLocal8Bit(dir)).absolutePath());
+    qputenv("DRIVE_C", absoluteDir);
     if (!show && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
 
@@ -384,7 +430,31 @@ int main(int argc, char** argv) {
     QByteArray phases;
     std::vector<Tool> tools =
         withTools ? referenceTools(QString::fromLocal8Bit(dir), pattern) : std::vector<Tool>{};
-    std::vector<Run> searches;
+    std::vector<Run> searches, wholes, childSearches;
+    // The same search as a whole process: this program again, in its child's part (see childMain).
+    QByteArrayList childArgs{QFile::encodeName(QCoreApplication::applicationFilePath()), "--child",
+                             pattern.toLocal8Bit()};
+    if (show) childArgs << "--show";
+    if (!readAhead) childArgs << "--no-read-ahead";
+    auto runChild = [&](const QByteArrayList& args, Run* inner) {
+        const ProcessTimes p = runProcess(args, absoluteDir);
+        const QByteArrayList report = p.report.trimmed().split(' ');
+        if (!succeeded(p) || report.size() != 3) {
+            std::fprintf(stderr, "search_bench: the whole process failed (status %d)\n", p.status);
+            std::exit(1);
+        }
+        Run whole;
+        whole.ms = qint64(p.wallMs + 0.5);
+        whole.cpuMs = qint64(p.cpuMs + 0.5);
+        whole.maxRssKiB = p.maxRssKiB;
+        whole.entries = report[2].toLong();
+        if (inner) {
+            inner->ms = report[0].toLongLong();
+            inner->cpuMs = report[1].toLongLong();
+            inner->entries = whole.entries;
+        }
+        return whole;
+    };
     std::vector<qint64> probeDelays;
     long fullKiB = 0;
     qint64 publishes = 0, rowsPainted = 0, longestPublishUs = 0, merges = 0, mergeUs = 0, longestMergeUs = 0,
@@ -432,10 +502,34 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (run == 0) fullKiB = residentKiB();
+        if (withTools) {
+            Run inner;
+            wholes.push_back(runChild(childArgs, &inner));
+            childSearches.push_back(inner);
+        }
         for (Tool& tool : tools) tool.runs.push_back(runTool(tool.command, dir, window.List1->items()));
     }
 
     stopBusyLoops(busyLoops);
+
+    // Off the clock, once: the whole process's list has the same entries in the same order as this one's.
+    long childFirstDifference = -1;
+    if (withTools) {
+        QTemporaryDir scratch;
+        const QString childDump = scratch.filePath("child.txt");
+        runChild(childArgs + QByteArrayList{"--dump", QFile::encodeName(childDump)}, nullptr);
+        QFile in(childDump);
+        const QByteArrayList lines =
+            in.open(QIODevice::ReadOnly) ? in.readAll().split('\n') : QByteArrayList{"unread"};
+        long i = 0;
+        window.List1->items().forEach([&](QByteArrayView entry) {
+            if (childFirstDifference < 0 && (i >= lines.size() || lines[i] != entry))
+                childFirstDifference = i;
+            ++i;
+        });
+        // The last line is the empty one after the last entry's line end.
+        if (childFirstDifference < 0 && i + 1 != lines.size()) childFirstDifference = i;
+    }
 
     if (!phasesPath.isEmpty()) {
         QFile out(phasesPath);
@@ -462,9 +556,9 @@ int main(int argc, char** argv) {
         }
     }
 
-    auto ms = [](const std::vector<Run>& r, qint64 Run::*field) {
+    auto ms = [](const std::vector<Run>& r, auto Run::*field) {
         std::vector<qint64> v;
-        for (const Run& x : r) v.push_back(x.*field);
+        for (const Run& x : r) v.push_back(qint64(x.*field));
         return median(v);
     };
     auto list = [](const std::vector<Run>& r) {
@@ -477,17 +571,32 @@ int main(int argc, char** argv) {
     std::printf("tree               %s, pattern %s, %s, %d runs alternating, medians, %d busy loops beside\n",
                 dir.constData(), qPrintable(pattern), show ? "on the display" : "offscreen 1920x1080", runs,
                 busy);
-    std::printf("%-18s %8s %8s %9s  %s\n", "", "wall ms", "cpu ms", "entries", "runs (wall/cpu ms)");
-    std::printf("%-18s %8lld %8lld %9ld  %s\n", "search", (long long)searchMs,
-                (long long)ms(searches, &Run::cpuMs), searches.back().entries, list(searches).c_str());
-    std::printf("%-18s %8s %8lld\n", "  window's thread", "", (long long)ms(searches, &Run::threadCpuMs));
+    std::printf("%-18s %8s %8s %8s %9s  %s\n", "", "wall ms", "cpu ms", "max RSS", "entries",
+                "runs (wall/cpu ms)");
     bool countsAgree = true;
+    if (!wholes.empty()) {
+        // What the user waits for: the program's start, its boxes' first fill, the search, the exit.
+        const long entries = wholes.back().entries;
+        countsAgree = entries == searches.back().entries && childFirstDifference < 0;
+        std::printf("%-18s %8lld %8lld %6ldMB %9ld  %s%s\n", "whole process", (long long)ms(wholes, &Run::ms),
+                    (long long)ms(wholes, &Run::cpuMs), long(ms(wholes, &Run::maxRssKiB) / 1024), entries,
+                    list(wholes).c_str(), entries == searches.back().entries ? "" : "  COUNT DIFFERS");
+        std::printf("%-18s %8lld %8lld %8s %9s  %s\n", "  its search", (long long)ms(childSearches, &Run::ms),
+                    (long long)ms(childSearches, &Run::cpuMs), "", "", list(childSearches).c_str());
+        if (childFirstDifference >= 0)
+            std::printf("%-18s differs from this process's list from entry %ld on\n", "",
+                        childFirstDifference);
+    }
+    std::printf("%-18s %8lld %8lld %8s %9ld  %s\n", "search alone", (long long)searchMs,
+                (long long)ms(searches, &Run::cpuMs), "", searches.back().entries, list(searches).c_str());
+    std::printf("%-18s %8s %8lld\n", "  window's thread", "", (long long)ms(searches, &Run::threadCpuMs));
     for (const Tool& tool : tools) {
         const long entries = tool.runs.back().entries;
         countsAgree = countsAgree && entries == searches.back().entries;
-        std::printf("%-18s %8lld %8lld %9ld  %s%s\n", qPrintable(tool.name + " | sort"),
-                    (long long)ms(tool.runs, &Run::ms), (long long)ms(tool.runs, &Run::cpuMs), entries,
-                    list(tool.runs).c_str(), entries == searches.back().entries ? "" : "  COUNT DIFFERS");
+        std::printf("%-18s %8lld %8lld %6ldMB %9ld  %s%s\n", qPrintable(tool.name + " | sort"),
+                    (long long)ms(tool.runs, &Run::ms), (long long)ms(tool.runs, &Run::cpuMs),
+                    long(ms(tool.runs, &Run::maxRssKiB) / 1024), entries, list(tool.runs).c_str(),
+                    entries == searches.back().entries ? "" : "  COUNT DIFFERS");
         std::printf("%-18s %8lld ms to make its output the list's entries, off its clock\n", "  + conversion",
                     (long long)ms(tool.runs, &Run::convertMs));
         if (tool.runs.back().firstDifference >= 0) {
@@ -496,17 +605,17 @@ int main(int argc, char** argv) {
             countsAgree = false;
         }
     }
-    // Each run's search against the same run's tool, the median of those ratios.
-    auto ratio = [&](const Tool& tool, qint64 Run::*field) {
+    // Each run's figure against the same run's tool, the median of those ratios.
+    auto ratio = [&](const std::vector<Run>& ours, const Tool& tool, qint64 Run::*field) {
         std::vector<double> r;
-        for (size_t i = 0; i < tool.runs.size() && i < searches.size(); ++i)
-            if (tool.runs[i].*field > 0)
-                r.push_back(double(searches[i].*field) / double(tool.runs[i].*field));
+        for (size_t i = 0; i < tool.runs.size() && i < ours.size(); ++i)
+            if (tool.runs[i].*field > 0) r.push_back(double(ours[i].*field) / double(tool.runs[i].*field));
         return r.empty() ? 0.0 : median(r);
     };
     for (const Tool& tool : tools) {
-        std::printf("ratio to %-9s %8.2f %8.2f  (wall, cpu)\n", qPrintable(tool.name), ratio(tool, &Run::ms),
-                    ratio(tool, &Run::cpuMs));
+        std::printf("ratio to %-9s whole process %5.2f %5.2f   search alone %5.2f %5.2f  (wall, cpu)\n",
+                    qPrintable(tool.name), ratio(wholes, tool, &Run::ms), ratio(wholes, tool, &Run::cpuMs),
+                    ratio(searches, tool, &Run::ms), ratio(searches, tool, &Run::cpuMs));
     }
     printDelays("responsiveness", probeDelays);
     std::printf("%-18s the probe thread itself woke up to %.1f ms late (the machine's share of the delays)\n",

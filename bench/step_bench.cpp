@@ -1,13 +1,17 @@
-// Times one step of the player with a large picture, from the click on "Play Next" to the picture on screen,
-// against Qt decoding that picture alone: step_bench [SIZE] [options]   (SIZE in pixels, default 4096)
-//   --runs N      steps and decodings (default 9), alternating, reported as medians
-//   --folder DIR  where the picture and lists are written (default /tmp)
+// Times the player's step with large pictures, from the click on "Play Next" until the step is shown, against
+// Qt decoding the picture alone: step_bench [SIZE] [options]   (SIZE in pixels, default 4096)
+//   --runs N      steps of each kind and decodings (default 9), alternating, reported as medians
+//   --folder DIR  where the pictures and lists are written (default /tmp)
 //   --show        on the real display (DISPLAY), not offscreen
-// Writes a SIZE x SIZE BMP (24-bit, random colours, a tenth of it white) and a short WAV, lists naming each,
-// and starts the real player window on them. A step is a click on btnPlay through QTest, then the event
-// loop until the paints it asked for are done (the stage's and pic's, which must both have painted after the
-// click). The reference is QImageReader reading the same file. Off the clock, each stage of a step is timed
-// alone on the same window, to tell where the time goes.
+// Two pictures: a SIZE x SIZE BMP (24-bit, random colours, a tenth of it white) and a 4032 x 3024 JPEG, a
+// phone's 12 megapixels (smooth like a photo). Each is written under two names, and the real player window
+// runs on lists of them and a short WAV. A step is a click on btnPlay through QTest, then the event loop
+// until the step is shown (its picture read on the player's thread and drawn: stepPending() false, as the
+// tests wait for it) and the paints it asked for are done. Every step comes after a viewer's pause, long
+// enough for the player to read the next picture ahead; the player's order is set so that a step shows
+// either the copy it read ahead ("read ahead") or the other copy ("cold": decoded after the click). The
+// references are QImageReader decoding the same file, whole and to the size shown. Off the clock, each stage
+// of a step is timed alone on the same window, to tell where the time goes.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -64,6 +68,43 @@ void flushPaints(QWidget* window) {
     QCoreApplication::processEvents();
 }
 
+// A picture like a phone's photo: broad gradients with a little grain, so it compresses as photos do.
+QImage photoLike(int width, int height) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    std::mt19937 random(11);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<quint32*>(picture.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int grain = int(random() % 9) - 4;
+            const int r = std::clamp(x * 255 / width + grain, 0, 255);
+            const int g = std::clamp((x + y) * 255 / (width + height) + grain, 0, 255);
+            const int b = std::clamp(255 - y * 255 / height + grain, 0, 255);
+            row[x] = 0xFF000000u | quint32(r << 16) | quint32(g << 8) | quint32(b);
+        }
+    }
+    return picture;
+}
+
+QImage noisy(int size) {
+    QImage picture(size, size, QImage::Format_RGB32);
+    std::mt19937 random(7);
+    std::bernoulli_distribution isWhite(0.1);
+    for (int y = 0; y < size; ++y) {
+        auto* row = reinterpret_cast<quint32*>(picture.scanLine(y));
+        for (int x = 0; x < size; ++x)
+            row[x] = 0xFF000000 | (isWhite(random) ? 0xFFFFFF : random() & 0xFEFEFE);
+    }
+    return picture;
+}
+
+struct Kind {
+    QString name;      // as printed
+    QString files[2];  // the two copies, as file names under pics
+    QSize size;
+    std::vector<double> ahead{}, cold{}, decodes{}, scaledDecodes{}, load{}, refresh{}, colour{}, draw{},
+        paint{};
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,28 +130,30 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
     QApplication app(argc, argv);
 
+    std::vector<Kind> kinds;
+    kinds.push_back({QStringLiteral("%1 x %1 BMP").arg(size), {"picture.bmp", "copy.bmp"}, {size, size}});
+    kinds.push_back({QStringLiteral("4032 x 3024 JPEG"), {"photo.jpg", "photocopy.jpg"}, {4032, 3024}});
     QTemporaryDir dir(folder + "/step_bench-XXXXXX");
-    QImage picture(size, size, QImage::Format_RGB32);
-    std::mt19937 random(7);
-    std::bernoulli_distribution isWhite(0.1);
-    for (int y = 0; y < size; ++y) {
-        auto* row = reinterpret_cast<quint32*>(picture.scanLine(y));
-        for (int x = 0; x < size; ++x)
-            row[x] = 0xFF000000 | (isWhite(random) ? 0xFFFFFF : random() & 0xFEFEFE);
+    const QDir pics(dir.filePath("pics"));
+    bool written = dir.isValid() && QDir(dir.path()).mkpath("pics") && QDir(dir.path()).mkpath("snd");
+    QByteArray pictureList;
+    for (const Kind& kind : kinds) {
+        const QImage picture = kind.files[0].endsWith(".bmp") ? noisy(size) : photoLike(4032, 3024);
+        for (const QString& file : kind.files) {
+            written = written && picture.save(pics.filePath(file), file.endsWith(".bmp") ? "BMP" : "JPG", 92);
+            pictureList += file.toUtf8() + "@c:\\pics\r\n";
+        }
     }
-    const QString bmp = dir.filePath("pics/picture.bmp");
     QFile wav(dir.filePath("snd/tick.wav")), pictures(dir.filePath("pictures.txt")),
         sounds(dir.filePath("sounds.txt"));
-    const bool written = dir.isValid() && QDir(dir.path()).mkpath("pics") && QDir(dir.path()).mkpath("snd") &&
-                         picture.save(bmp, "BMP") && wav.open(QIODevice::WriteOnly) &&
-                         wav.write(shortWav()) > 0 && pictures.open(QIODevice::WriteOnly) &&
-                         pictures.write("picture.bmp@c:\\pics\r\n") > 0 &&
-                         sounds.open(QIODevice::WriteOnly) && sounds.write("tick.wav@c:\\snd\r\n") > 0;
+    written = written && wav.open(QIODevice::WriteOnly) && wav.write(shortWav()) > 0 &&
+              pictures.open(QIODevice::WriteOnly) && pictures.write(pictureList) > 0 &&
+              sounds.open(QIODevice::WriteOnly) && sounds.write("tick.wav@c:\\snd\r\n") > 0;
     wav.close();
     pictures.close();
     sounds.close();
     if (!written) {
-        std::fprintf(stderr, "cannot write the picture and lists in %s\n", qPrintable(folder));
+        std::fprintf(stderr, "cannot write the pictures and lists in %s\n", qPrintable(folder));
         return 1;
     }
     qputenv("DRIVE_C", QFile::encodeName(dir.path()));
@@ -130,8 +173,21 @@ int main(int argc, char** argv) {
     }
     flushPaints(&window);
     PaintWatch stagePaints(window.pictDest), picPaints(window.pic);
+    // Where the player shows a picture whole (frmQuorvel::pictureRoom).
+    const QSize room(window.pictDest->width() - window.pic->x(), window.btnLast->y() - window.pic->y());
 
-    const auto step = [&] {
+    // Every slot of the player's order names one copy, so the step shows it whatever the position.
+    const auto showCopy = [&](const QString& file) {
+        for (qsizetype i = 0; i < window.Pictures.size(); ++i) {
+            if (window.Pictures.at(i).endsWith(u'\\' + file)) {
+                window.PictureOrder.assign(size_t(window.Pictures.size()), i);
+                return;
+            }
+        }
+        std::fprintf(stderr, "%s is not in the list\n", qPrintable(file));
+        std::exit(1);
+    };
+    const auto step = [&](const Kind& kind, const QString& file) {
         const int stageBefore = stagePaints.paints, picBefore = picPaints.paints;
         const double ms = timeMs([&] {
             QTest::mouseClick(window.btnPlay, Qt::LeftButton);
@@ -139,57 +195,90 @@ int main(int argc, char** argv) {
             while (window.stepPending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             flushPaints(&window);
         });
-        if (stagePaints.paints == stageBefore || picPaints.paints == picBefore) {
-            std::fprintf(stderr, "a step did not paint the stage and the picture\n");
+        const QSize shown = window.pic->picture().size();
+        const QSize fitted = kind.size.scaled(room, Qt::KeepAspectRatio);
+        if (stagePaints.paints == stageBefore || picPaints.paints == picBefore ||
+            window.pic->toolTip() != QStringLiteral("Picture is  c:\\pics\\") + file ||
+            std::abs(shown.width() - std::min(kind.size.width(), fitted.width())) > 1 ||
+            std::abs(shown.height() - std::min(kind.size.height(), fitted.height())) > 1 ||
+            !window.windowTitle().endsWith("tick.wav")) {
+            std::fprintf(stderr, "the step did not show %s (%d x %d) and play the sound\n", qPrintable(file),
+                         shown.width(), shown.height());
             std::exit(1);
         }
         return ms;
     };
-    const auto decode = [&] {
+    // Whole, or (scaledTo valid) at the size the step shows it, which a JPEG's decoder does at a fraction.
+    const auto decode = [&](const QString& file, QSize scaledTo = {}) {
         return timeMs([&] {
-            QImageReader reader(bmp);
+            QImageReader reader(pics.filePath(file));
             reader.setAllocationLimit(1024);
+            if (scaledTo.isValid()) reader.setScaledSize(scaledTo);
             if (reader.read().isNull()) {
                 std::fprintf(stderr, "decoding failed\n");
                 std::exit(1);
             }
         });
     };
-    step();  // the first step sizes pic and builds the stage's surface
-    decode();
-    std::vector<double> steps, decodes;
-    for (int i = 0; i < runs; ++i) {
-        steps.push_back(step());
-        decodes.push_back(decode());
-    }
-    if (window.pic->picture().size() != QSize(size, size) || !window.windowTitle().endsWith("tick.wav")) {
-        std::fprintf(stderr, "the step did not show the picture and play the sound\n");
-        return 1;
+
+    for (Kind& kind : kinds) {
+        // A viewer's pause before each step: the read ahead has ended by then.
+        double longest = 0;
+        for (int i = 0; i < 3; ++i) longest = std::max(longest, decode(kind.files[0]));
+        const int pauseMs = int(3 * longest) + 100;
+        showCopy(kind.files[0]);
+        step(kind, kind.files[0]);  // the first sizes pic and builds the stage's surface
+        int copy = 0;
+        for (int i = 0; i < runs; ++i) {
+            QTest::qWait(pauseMs);
+            kind.ahead.push_back(step(kind, kind.files[copy]));
+            QTest::qWait(pauseMs);
+            kind.decodes.push_back(decode(kind.files[copy]));
+            kind.scaledDecodes.push_back(decode(kind.files[copy], window.pic->picture().size()));
+            copy = 1 - copy;
+            showCopy(kind.files[copy]);
+            QTest::qWait(pauseMs);
+            kind.cold.push_back(step(kind, kind.files[copy]));
+        }
+        QTest::qWait(pauseMs);
+
+        // The stages of a step, each alone on the same window.
+        const QString drivePath = "c:\\pics\\" + kind.files[0];
+        for (int i = 0; i < runs; ++i) {
+            kind.load.push_back(timeMs([&] { window.pic->loadPicture(drivePath, room); }));
+            kind.refresh.push_back(timeMs([&] { window.pictDest->refresh(); }));
+            kind.colour.push_back(timeMs([&] { window.pictDest->setBackColor(0x00336699 + i); }));
+            kind.draw.push_back(timeMs([&] {
+                QUORVEL1::DrawTransparent(window.pictDest, window.pic->picture(), 0, 0, 0x00FFFFFF);
+            }));
+            kind.paint.push_back(timeMs([&] { flushPaints(&window); }));
+        }
     }
 
-    // The stages of a step, each alone on the same window.
-    std::vector<double> load, refresh, colour, draw, paint;
-    const QString drivePath = QStringLiteral("c:\\pics\\picture.bmp");
-    for (int i = 0; i < runs; ++i) {
-        load.push_back(timeMs([&] { window.pic->loadPicture(drivePath); }));
-        refresh.push_back(timeMs([&] { window.pictDest->refresh(); }));
-        colour.push_back(timeMs([&] { window.pictDest->setBackColor(0x00336699 + i); }));
-        draw.push_back(timeMs(
-            [&] { QUORVEL1::DrawTransparent(window.pictDest, window.pic->picture(), 0, 0, 0x00FFFFFF); }));
-        paint.push_back(timeMs([&] { flushPaints(&window); }));
-    }
-
-    const double s = median(steps), d = median(decodes);
-    std::printf("%d x %d BMP, window %d x %d %s, median of %d alternating runs\n", size, size, window.width(),
-                window.height(), show ? "on the display" : "offscreen", runs);
-    std::printf("%-44s %8.1f ms\n", "step: click to picture on screen", s);
-    std::printf("%-44s %8.1f ms\n", "Qt decoding the picture (QImageReader)", d);
-    std::printf("ratio step / decoding: %.2f (aim: at most 2)\n", s / d);
-    std::printf("where a step's time goes, each alone (medians):\n");
-    std::printf("  %-42s %8.1f ms\n", "pic->loadPicture (read, check, decode)", median(load));
-    std::printf("  %-42s %8.1f ms\n", "stage refresh (repaint with pic over it)", median(refresh));
-    std::printf("  %-42s %8.1f ms\n", "stage colour (repaint)", median(colour));
-    std::printf("  %-42s %8.1f ms\n", "DrawTransparent onto the stage", median(draw));
-    std::printf("  %-42s %8.1f ms\n", "the paints it asks for", median(paint));
+    std::printf("window %d x %d %s, pictures shown within %d x %d; medians of %d runs, alternating\n",
+                window.width(), window.height(), show ? "on the display" : "offscreen", room.width(),
+                room.height(), runs);
+    std::printf("%-46s", "");
+    for (const Kind& kind : kinds) std::printf(" %18s", qPrintable(kind.name));
+    std::printf("\n");
+    const auto row = [&](const char* what, std::vector<double> Kind::*field) {
+        std::printf("%-46s", what);
+        for (const Kind& kind : kinds) std::printf(" %15.1f ms", median(kind.*field));
+        std::printf("\n");
+    };
+    row("step read ahead: click to shown", &Kind::ahead);
+    row("step cold: click to shown", &Kind::cold);
+    row("Qt decoding the picture alone (QImageReader)", &Kind::decodes);
+    row("  the same, to the size shown (setScaledSize)", &Kind::scaledDecodes);
+    std::printf("%-46s", "ratio cold step / decoding (aim: at most 2)");
+    for (const Kind& kind : kinds) std::printf(" %18.2f", median(kind.cold) / median(kind.decodes));
+    std::printf("\n%-46s", "ratio cold step / decoding to the size shown");
+    for (const Kind& kind : kinds) std::printf(" %18.2f", median(kind.cold) / median(kind.scaledDecodes));
+    std::printf("\nwhere a step's time goes, each alone (medians):\n");
+    row("  pic->loadPicture (read, check, decode, fit)", &Kind::load);
+    row("  stage refresh (repaint with pic over it)", &Kind::refresh);
+    row("  stage colour (repaint)", &Kind::colour);
+    row("  DrawTransparent onto the stage", &Kind::draw);
+    row("  the paints it asks for", &Kind::paint);
     return 0;
 }
