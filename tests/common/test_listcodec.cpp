@@ -101,6 +101,9 @@ TEST(ListCodec, ReadsUtf8AndFallsBackToWindows1252) {
     // The same name written on the old platform: one byte per letter, not valid UTF-8.
     EXPECT_EQ(ListCodec::decode("caf\xE9.wav@c:\\\x80\r\n"), QStringList{u"café.wav@c:\\€"_qs});
     EXPECT_EQ(ListCodec::decode("x@c:\\caf\xE9"), QStringList{u"x@c:\\café"_qs});  // cut off at the very end
+    // Either side of where the table of 0x80..0x9F ends: its last letter, then a no-break space and "ÿ",
+    // which are Latin-1's own.
+    EXPECT_EQ(ListCodec::decode("\x9F\xA0\xFF.wav@c:\\"), QStringList{u"Ÿ\u00A0ÿ.wav@c:\\"_qs});
 }
 
 TEST(ListCodec, WritesCrLfAfterEveryLineAndReadsBack) {

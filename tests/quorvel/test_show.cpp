@@ -213,6 +213,9 @@ TEST_F(ShowTest, TheCommandLineSaysWhatToPlayAndHow) {
         {{"/dev/null"}, 2, {}, {}, {}, "is neither a folder nor a list file"},
         {{"--auto=0.5"}, 2, {}, {}, {}, "--auto takes a number of seconds from 1 to 3600, not '0.5'"},
         {{"--auto=x"}, 2, {}, {}, {}, "not 'x'"},
+        // The ends of the range are in it.
+        {{"--auto=1"}, std::nullopt, PlaySource::Kind::DriveLists, {}, {}, ""},
+        {{"--auto=3600"}, std::nullopt, PlaySource::Kind::DriveLists, {}, {}, ""},
     };
     for (const auto& c : cases) {
         std::vector<const char*> argv{"quorvel"};

@@ -147,6 +147,10 @@ TEST(ListBoxTest, MouseAndKeyboardSelectTheRowsShown) {
     EXPECT_EQ(list.focusedIndex(), 999);
     EXPECT_EQ(shown.selected(), QList<int>{999});
     EXPECT_GT(list.verticalScrollBar()->value(), 900);
+    // Less than a page from the end, Page Down goes to the last row.
+    QTest::keyClick(&list, Qt::Key_Up);
+    QTest::keyClick(&list, Qt::Key_PageDown);
+    EXPECT_EQ(list.focusedIndex(), 999);
     QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(5, 2));
     const int top = list.verticalScrollBar()->value();
     EXPECT_EQ(shown.selected(), QList<int>{top});
@@ -281,6 +285,15 @@ TEST(ListBoxTest, AddsKeepFocusAndSelectionOnTheirItems) {
     int selected = 0;
     for (int i = 0; i < list.count(); ++i) selected += list.isSelected(i) ? 1 : 0;
     EXPECT_EQ(selected, 2);
+
+    // Entries moved in from the other list come whole; one equal to the focused item goes after it too.
+    SortedStrings moved;
+    moved.insert(focused);
+    moved.insert(QStringLiteral("row000000@c:\\"));
+    const int focusedBefore = list.focusedIndex();
+    list.addAll(std::move(moved));
+    EXPECT_EQ(list.focusedIndex(), focusedBefore + 1);
+    EXPECT_TRUE(list.isSelected(list.focusedIndex()));
 }
 
 // Adds gathered in sorted lots come out in the order one insert after another gives, for texts that differ
@@ -394,6 +407,22 @@ TEST(ListBoxTest, ARowGoneFromTheItemsTakesNoActionThroughAccessibility) {
     EXPECT_EQ(list.items().selectedCount(), 0);
     list.addItem(QStringLiteral("zzz@c:\\"));
     EXPECT_EQ(list.focusedIndex(), focused);
+}
+
+// A key that moves the focus previews the entry it lands on, as a click does; one that leaves the focus where
+// it was (Up on the first row) previews nothing.
+TEST(ListBoxTest, AKeyThatMovesTheFocusClicksItsEntry) {
+    ShownList shown(3);
+    ListBox& list = shown.list;
+    list.setFocusedIndex(0);
+    list.catchUp();
+    list.setFocus();
+    QSignalSpy clicks(&list, &ListBox::click);
+    QTest::keyClick(&list, Qt::Key_Up);
+    EXPECT_EQ(clicks.count(), 0);
+    QTest::keyClick(&list, Qt::Key_Down);
+    EXPECT_EQ(list.focusedIndex(), 1);
+    EXPECT_EQ(clicks.count(), 1);
 }
 
 // A focused list with no row to show the focus by (empty, or none current) shows it around itself, in rings

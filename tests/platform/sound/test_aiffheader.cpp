@@ -52,3 +52,59 @@ TEST(AiffHeader, RefusesWhatTheMixerWouldDivideBy) {
         EXPECT_FALSE(checked(c.bytes));
     }
 }
+
+namespace {
+
+// A 32-bit big-endian field of an AIFF file.
+QByteArray put32BigEndian(QByteArray aiff, int at, quint32 v) {
+    qToBigEndian(v, aiff.data() + at);
+    return aiff;
+}
+
+// makeAiff's song as AIFF-C with the given encoding: COMM grows by the type and an empty name (24 bytes).
+QByteArray asAifc(const QByteArray& song, const char* type) {
+    QByteArray aifc = song;
+    aifc.replace(8, 4, "AIFC");
+    aifc.insert(38, QByteArray(type, 4) + QByteArray(2, '\0'));
+    return put32BigEndian(aifc, 16, 24);
+}
+
+}  // namespace
+
+// Every sample size the mixer reads is taken, old 8-bit sound effects too, and handed on in whole frames
+// (it would play the bytes of a cut-off frame as a sample); of AIFF-C only the encodings it decodes.
+TEST(AiffHeader, TakesWhatTheMixerDecodesInWholeFrames) {
+    const QByteArray song = makeAiff(200);  // mono, 16 bits: 8,820 bytes of samples
+    const qint64 samples = song.size() - 54;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        qint64 dataSize;  // -1: refused
+    } cases[] = {
+        {"8 bits", putBigEndian(song, 26, 8), samples},
+        {"24 bits", putBigEndian(song, 26, 24), samples},
+        {"32 bits", putBigEndian(song, 26, 32), samples},
+        {"12 bits", putBigEndian(song, 26, 12), -1},
+        {"a byte of a frame after the last", put32BigEndian(song + "x", 42, quint32(8 + samples + 1)),
+         samples},
+        {"stereo, three bytes of a frame after the last",
+         put32BigEndian(putBigEndian(song, 20, 2) + "xyz", 42, quint32(8 + samples + 3)), samples},
+        {"AIFF-C, not compressed", asAifc(song, "NONE"), samples},
+        {"AIFF-C, little-endian", asAifc(song, "sowt"), samples},
+        {"AIFF-C, IMA ADPCM", asAifc(song, "ima4"), -1},
+        {"AIFF-C, MACE", asAifc(song, "MAC3"), -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto layout = checked(c.bytes);
+        if (c.dataSize < 0) {
+            EXPECT_FALSE(layout);
+            continue;
+        }
+        ASSERT_TRUE(layout);
+        EXPECT_EQ(layout->dataSize, c.dataSize);
+        // The header's own sample chunk says the same: its size is the offset and block size, then the data.
+        EXPECT_EQ(qFromBigEndian<quint32>(layout->header.constData() + layout->header.size() - 12),
+                  quint32(8 + c.dataSize));
+    }
+}

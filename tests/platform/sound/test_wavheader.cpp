@@ -56,3 +56,40 @@ TEST(WavHeader, RefusesFormatsWithoutChannels) {
         EXPECT_FALSE(checked(c.bytes));
     }
 }
+
+// The mixer is handed whole frames only (it would play the bytes of a cut-off frame as a sample), at every
+// rate it converts sensibly, up to 384 kHz recordings; a block size that disagrees with the channels and bits
+// would have it read samples out of step, which is noise, and a file without samples has none to hand on.
+TEST(WavHeader, HandsOnWholeFramesAtTheRatesTheMixerConverts) {
+    const QByteArray ding = makeWav(200);  // mono, 16 bits, 22,050 Hz
+    const QByteArray fmt = fmtOf(ding), samples = ding.mid(44);
+    const QByteArray stereo = put16(put16(fmt, 8 + 2, 2), 8 + 12, 4);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        qint64 dataSize;  // -1: refused
+    } cases[] = {
+        {"a byte of a frame after the last", riff(fmt + chunk("data", samples + "x")), samples.size()},
+        {"three bytes of a stereo frame", riff(stereo + chunk("data", samples + "xyz")), samples.size()},
+        {"1,000 Hz", put32(ding, 24, 1000), samples.size()},
+        {"384 kHz", put32(ding, 24, 384000), samples.size()},
+        {"999 Hz", put32(ding, 24, 999), -1},
+        {"384,001 Hz", put32(ding, 24, 384001), -1},
+        {"block align 4 for mono 16 bits", put16(ding, 32, 4), -1},
+        {"block align 2 for stereo 16 bits", riff(put16(stereo, 8 + 12, 2) + chunk("data", samples)), -1},
+        {"no samples", riff(fmt), -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto layout = checked(c.bytes);
+        if (c.dataSize < 0) {
+            EXPECT_FALSE(layout);
+            continue;
+        }
+        ASSERT_TRUE(layout);
+        EXPECT_EQ(layout->dataSize, c.dataSize);
+        // The header's own data size says the same.
+        EXPECT_EQ(qFromLittleEndian<quint32>(layout->header.constData() + layout->header.size() - 4),
+                  quint32(c.dataSize));
+    }
+}
