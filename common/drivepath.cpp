@@ -69,8 +69,13 @@ std::optional<QString> normalize(const QString& drivePath) {
     return drivePath.left(1).toLower() + QStringLiteral(":\\") + parts.join(u'\\');
 }
 
-QString join(const QString& folder, const QString& name) {
-    return folder.endsWith(u'\\') ? folder + name : folder + u'\\' + name;
+QString join(QStringView folder, QStringView name) {
+    QString path;
+    path.reserve(folder.size() + 1 + name.size());
+    path.append(folder);
+    if (!folder.endsWith(u'\\')) path.append(u'\\');
+    path.append(name);
+    return path;
 }
 
 }  // namespace DrivePath

@@ -17,6 +17,6 @@ bool isDriveFolderAt(QByteArrayView utf8, qsizetype i);
 std::optional<QString> normalize(const QString& drivePath);
 
 // Joins a folder and a name the way the boxes show paths: "c:\" + "x" gives "c:\x", "c:\a" + "x" "c:\a\x".
-QString join(const QString& folder, const QString& name);
+QString join(QStringView folder, QStringView name);
 
 }  // namespace DrivePath

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/drivepath.h"
 #include "common/listentry.h"
 
 QString WalkHost::dirItemName(int i) const {
@@ -48,7 +49,7 @@ public:
             // After a stop the rest of the level would only wander through unrelated folders; each open level
             // still moves up below, so the boxes end where a finished search leaves them.
             if (level.next < level.names.size() && m_host.isSearching()) {
-                const QString subfolder = join(pathOf(level), level.names[level.next++]);
+                const QString subfolder = DrivePath::join(pathOf(level), level.names[level.next++]);
                 // A folder that vanished or cannot be opened is skipped: going on would walk the current
                 // folder again.
                 if (!m_host.setDirPath(subfolder)) continue;
@@ -90,16 +91,6 @@ private:
     QStringView pathOf(const Level& level) const {
         return level.ownPath.isNull() ? QStringView(m_path).first(level.pathLength)
                                       : QStringView(level.ownPath);
-    }
-
-    // DrivePath::join, from a view: the folder's path is a part of the walk's.
-    static QString join(QStringView folder, const QString& name) {
-        QString path;
-        path.reserve(folder.size() + 1 + name.size());
-        path.append(folder);
-        if (!folder.endsWith(u'\\')) path.append(u'\\');
-        path.append(name);
-        return path;
     }
 
     WalkHost& m_host;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <algorithm>
 
+#include "common/asciifold.h"
+
 namespace NameOrder {
 
 bool less(QStringView a, QStringView b) {
@@ -16,8 +18,8 @@ bool less(QStringView a, QStringView b) {
         char16_t x = pa[i].unicode(), y = pb[i].unicode();
         if (x == y) continue;
         if (x < 128 && y < 128) {
-            if (x >= u'A' && x <= u'Z') x += 32;
-            if (y >= u'A' && y <= u'Z') y += 32;
+            x = foldAscii(x);
+            y = foldAscii(y);
             if (x != y) return x < y;
             continue;
         }
@@ -37,10 +39,9 @@ bool less(QByteArrayView a, QByteArrayView b) {
     };
     if (!isAscii(a) || !isAscii(b))
         return less(QString::fromUtf8(a.data(), a.size()), QString::fromUtf8(b.data(), b.size()));
-    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
-        const char x = fold(a[i]), y = fold(b[i]);
+        const char x = foldAscii(a[i]), y = foldAscii(b[i]);
         if (x != y) return x < y;
     }
     return a.size() != b.size() ? a.size() < b.size() : a < b;

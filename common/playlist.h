@@ -10,7 +10,8 @@ class PackedPaths;
 // The player's lists: full paths taken from the lines of a list file, and random orders to walk them in.
 namespace PlayList {
 
-// Lines longer than this many characters are entries; shorter ones, empty ones included, are passed over.
+// Lines of at least this many characters (UTF-16 units) are entries; shorter ones, empty ones included, are
+// passed over.
 constexpr qsizetype kShortestEntry = 7;
 
 // Appends the full path (folder piece, "\", name piece) of a UTF-8 line of a list file to list, when the line

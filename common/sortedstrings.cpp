@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/asciifold.h"
+
 namespace {
 
 // A leaf holds at most 64 items, so its selection flags fit one word, and at most 4 KB of text when it holds
@@ -23,8 +25,6 @@ constexpr int InnerKids = 32;
 constexpr int BulkKids = InnerKids * 7 / 8;
 // Inner nodes below the root keep at least InnerKids / 4 children, so this is far more than any height.
 constexpr int MaxHeight = 40;
-
-unsigned char fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 
 inline int compareTexts(QByteArrayView a, QByteArrayView b) {
     const auto* pa = reinterpret_cast<const unsigned char*>(a.data());
@@ -45,7 +45,7 @@ inline int compareTexts(QByteArrayView a, QByteArrayView b) {
         }
         const unsigned char ca = pa[i], cb = pb[i];
         if (ca != cb) {
-            const unsigned char fa = fold(ca), fb = fold(cb);
+            const unsigned char fa = foldAscii(ca), fb = foldAscii(cb);
             if (fa != fb) return fa < fb ? -1 : 1;
             if (raw == 0) raw = ca < cb ? -1 : 1;
         }

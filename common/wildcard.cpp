@@ -1,9 +1,11 @@
 #include "common/wildcard.h"
 
+#include "common/asciifold.h"
+
 namespace {
 
 inline QChar fold(QChar c) {
-    if (c.unicode() < 128) return (c >= u'A' && c <= u'Z') ? QChar(c.unicode() + 32) : c;
+    if (c.unicode() < 128) return QChar(foldAscii(c.unicode()));
     return c.toCaseFolded();
 }
 

@@ -1,11 +1,13 @@
 #include <QMenu>
 #include <QPointer>
 
+#include "common/drivepath.h"
 #include "common/failure.h"
 #include "common/listentry.h"
 #include "corvanta/frmcorvanta.h"
 #include "corvanta/modsound.h"
 #include "platform/app/messagebox.h"
+#include "platform/controls/keycodes.h"
 #include "platform/files/listio.h"
 #include "platform/sound/sound.h"
 #include "platform/sound/soundformat.h"
@@ -19,7 +21,7 @@ void frmCorvanta::connectListEvents() {
     connect(btnClear2, &QPushButton::clicked, List2, &ListBox::clear);
     for (ListBox* list : {List1, List2}) {
         connect(list, &ListBox::keyDown, this, [list](int keyCode) {
-            if (keyCode == 46) list->takeSelected();
+            if (keyCode == KeyCodes::Delete) list->takeSelected();
         });
         connect(list, &ListBox::click, this, [this, list] { preview(list); });
     }
@@ -30,8 +32,8 @@ void frmCorvanta::connectListEvents() {
     // The keyboard reaches what the mouse does: Insert adds as a right click, Enter loads as a double-click,
     // and the menu key offers both.
     connect(File1, &FileBox::keyDown, this, [this](int keyCode) {
-        if (keyCode == 45) File1_RightClick();
-        if (keyCode == 13) File1_DblClick();
+        if (keyCode == KeyCodes::Insert) File1_RightClick();
+        if (keyCode == KeyCodes::Return) File1_DblClick();
     });
     connect(File1, &FileBox::menuKey, this, &frmCorvanta::File1_Menu);
     connect(btnSave, &QPushButton::clicked, this, &frmCorvanta::btnSave_Click);
@@ -66,7 +68,7 @@ void frmCorvanta::File1_DblClick() {
         return;
     }
     const QString folder = File1->path();
-    const QString path = folder.endsWith(u'\\') ? folder + name : folder + u'\\' + name;
+    const QString path = DrivePath::join(folder, name);
     // Read before clearing: a file that cannot be read must not cost the user the list they had. The lines go
     // straight into the packed store, so a large file costs little more than its own size.
     SortedStrings loaded;
@@ -84,12 +86,12 @@ void frmCorvanta::preview(ListBox* list) {
     if (chkSounds->value() == 0) return;
     // Failing steps are skipped: an entry without "@" keeps an empty name and plays as the entry and "\".
     const QString entry = list->item(list->focusedIndex());
-    QString name;
+    QString fullPath;
     try {
-        name = ListEntry::namePiece(entry);
+        fullPath = ListEntry::fullPath(entry);
     } catch (const Failure&) {
+        fullPath = ListEntry::folderPiece(entry) + u'\\';
     }
-    const QString fullPath = ListEntry::folderPiece(entry) + u'\\' + name;
     // Any sound format the programs play counts as the wave files did: a song is never played synchronously,
     // which would hold the window for its whole length.
     if (SoundFormat::hasSoundEnding(fullPath)) modSound::SoundFlags = 3;

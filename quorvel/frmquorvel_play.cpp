@@ -9,6 +9,8 @@
 
 namespace {
 
+// A slot whose path is shorter holds nothing to show or play: the empty slot after the last line, or a path
+// too short to name a file on a drive ("c:\\a.b" is six).
 constexpr qsizetype kShortestPath = 6;
 constexpr quint32 kWhite = 0x00FFFFFF;
 

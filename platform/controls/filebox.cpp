@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "common/drivepath.h"
+#include "platform/controls/keycodes.h"
 #include "platform/controls/viewbatcher.h"
 #include "platform/files/drivemap.h"
 
@@ -96,12 +97,12 @@ void FileBox::mousePressEvent(QMouseEvent* event) {
 void FileBox::keyPressEvent(QKeyEvent* event) {
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (plain && event->key() == Qt::Key_Insert) {
-        emit keyDown(45);
+        emit keyDown(KeyCodes::Insert);
         event->accept();
         return;
     }
     if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        emit keyDown(13);
+        emit keyDown(KeyCodes::Return);
         event->accept();
         return;
     }

@@ -10,7 +10,9 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "common/asciifold.h"
 #include "platform/controls/focusmark.h"
+#include "platform/controls/keycodes.h"
 #include "platform/controls/listboxaccessible.h"
 #include "platform/controls/viewbatcher.h"
 
@@ -268,7 +270,7 @@ void ListBox::addItem(std::initializer_list<QStringView> parts) {
     uint64_t head = 0;
     for (size_t i = 0; i < 8; ++i) {
         const auto c = i < length ? uchar(m_waiting[offset + i]) : uchar(0);
-        head = head << 8 | (c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        head = head << 8 | foldAscii(c);
     }
     m_waitingAt.push_back({uint32_t(offset), uint32_t(length), head});
     if (m_waitingAt.size() == 1) m_waitingSince.start();
@@ -458,151 +460,8 @@ void ListBox::takeSelectionFromView(const QItemSelection& selected, const QItemS
     apply(selected, true);
 }
 
-int ListBox::keyCodeOf(const QKeyEvent* event) {
-    const int key = event->key();
-    const bool keypad = event->modifiers() & Qt::KeypadModifier;
-    if (key >= Qt::Key_A && key <= Qt::Key_Z) return key;  // Qt's codes are the upper-case letters
-    if (key >= Qt::Key_0 && key <= Qt::Key_9) return keypad ? 96 + (key - Qt::Key_0) : key;
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 112 + (key - Qt::Key_F1);
-    switch (key) {
-        case Qt::Key_Backspace:
-            return 8;
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-            return 9;
-        case Qt::Key_Clear:
-            return 12;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return 13;
-        case Qt::Key_Shift:
-            return 16;
-        case Qt::Key_Control:
-            return 17;
-        case Qt::Key_Alt:
-            return 18;
-        case Qt::Key_Pause:
-            return 19;
-        case Qt::Key_CapsLock:
-            return 20;
-        case Qt::Key_Escape:
-            return 27;
-        case Qt::Key_Space:
-            return 32;
-        case Qt::Key_PageUp:
-            return 33;
-        case Qt::Key_PageDown:
-            return 34;
-        case Qt::Key_End:
-            return 35;
-        case Qt::Key_Home:
-            return 36;
-        case Qt::Key_Left:
-            return 37;
-        case Qt::Key_Up:
-            return 38;
-        case Qt::Key_Right:
-            return 39;
-        case Qt::Key_Down:
-            return 40;
-        case Qt::Key_Print:
-            return 44;
-        case Qt::Key_Insert:
-            return 45;
-        case Qt::Key_Delete:
-            return 46;
-        case Qt::Key_Help:
-            return 47;
-        case Qt::Key_Meta:
-            return 91;
-        case Qt::Key_Menu:
-            return 93;
-        case Qt::Key_NumLock:
-            return 144;
-        case Qt::Key_ScrollLock:
-            return 145;
-        default:
-            break;
-    }
-    if (keypad) {
-        switch (key) {
-            case Qt::Key_Asterisk:
-                return 106;
-            case Qt::Key_Plus:
-                return 107;
-            case Qt::Key_Minus:
-                return 109;
-            case Qt::Key_Period:
-            case Qt::Key_Comma:
-                return 110;  // the keypad's decimal key, whichever mark it prints
-            case Qt::Key_Slash:
-                return 111;
-            default:
-                break;
-        }
-    }
-    // Punctuation gives the code of its key on a US keyboard, shifted or not.
-    switch (key) {
-        case Qt::Key_Semicolon:
-        case Qt::Key_Colon:
-            return 186;
-        case Qt::Key_Equal:
-        case Qt::Key_Plus:
-            return 187;
-        case Qt::Key_Comma:
-        case Qt::Key_Less:
-            return 188;
-        case Qt::Key_Minus:
-        case Qt::Key_Underscore:
-            return 189;
-        case Qt::Key_Period:
-        case Qt::Key_Greater:
-            return 190;
-        case Qt::Key_Slash:
-        case Qt::Key_Question:
-            return 191;
-        case Qt::Key_QuoteLeft:
-        case Qt::Key_AsciiTilde:
-            return 192;
-        case Qt::Key_BracketLeft:
-        case Qt::Key_BraceLeft:
-            return 219;
-        case Qt::Key_Backslash:
-        case Qt::Key_Bar:
-            return 220;
-        case Qt::Key_BracketRight:
-        case Qt::Key_BraceRight:
-            return 221;
-        case Qt::Key_Apostrophe:
-        case Qt::Key_QuoteDbl:
-            return 222;
-        case Qt::Key_Exclam:
-            return '1';
-        case Qt::Key_At:
-            return '2';
-        case Qt::Key_NumberSign:
-            return '3';
-        case Qt::Key_Dollar:
-            return '4';
-        case Qt::Key_Percent:
-            return '5';
-        case Qt::Key_AsciiCircum:
-            return '6';
-        case Qt::Key_Ampersand:
-            return '7';
-        case Qt::Key_Asterisk:
-            return '8';
-        case Qt::Key_ParenLeft:
-            return '9';
-        case Qt::Key_ParenRight:
-            return '0';
-        default:
-            return 0;
-    }
-}
-
 void ListBox::keyPressEvent(QKeyEvent* event) {
-    emit keyDown(keyCodeOf(event));
+    emit keyDown(KeyCodes::of(event));
     const int before = m_focused;
     QAbstractItemView::keyPressEvent(event);
     if (m_focused != before && m_focused >= 0) emit click();

@@ -62,10 +62,6 @@ public:
     // Publishes pending changes to the view at once.
     void catchUp();
 
-    // The classic key code of a key: letters and digits their upper-case character, Delete 46, arrows 37 to
-    // 40 and so on; 0 for keys that have none. Only the Delete key gives 46.
-    static int keyCodeOf(const QKeyEvent* event);
-
     // What the view has done since the last reset: batches published and the longest of them, rows painted,
     // and rows whose selection was copied either way between the view and the items (benchmarks).
     struct Work {

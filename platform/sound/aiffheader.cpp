@@ -35,29 +35,23 @@ std::optional<CheckedHeader::Layout> check(int fd, qint64 fileSize) {
     const bool compressed = QByteArrayView(head + 8, 4) == "AIFC";
     QByteArray comm;
     qint64 dataOffset = -1, dataSize = 0;
-    qint64 pos = 12;
-    while (pos + 8 <= fileSize && (comm.isEmpty() || dataOffset < 0)) {
-        char chunk[8];
-        if (!readAt(fd, pos, chunk, 8)) return std::nullopt;
-        const qint64 body = pos + 8, size = u32be(chunk + 4);
-        const bool inFile = size <= fileSize - body;
-        const QByteArrayView id(chunk, 4);
-        if (id == "COMM" && comm.isEmpty()) {
+    using CheckedHeader::Walk;
+    const bool walked = CheckedHeader::walkChunks(fd, fileSize, true, [&](const CheckedHeader::Chunk& c) {
+        if (c.id == "COMM" && comm.isEmpty()) {
             // 18 bytes, 22 and a compression name in AIFF-C; the mixer reads no further than the type.
-            if (size < (compressed ? 22 : 18) || !inFile) return std::nullopt;
+            if (c.size < (compressed ? 22 : 18) || !c.inFile) return Walk::Fail;
             comm.resize(compressed ? 22 : 18);
-            if (!readAt(fd, body, comm.data(), comm.size())) return std::nullopt;
-        } else if (id == "SSND" && dataOffset < 0) {
+            if (!readAt(fd, c.body, comm.data(), comm.size())) return Walk::Fail;
+        } else if (c.id == "SSND" && dataOffset < 0) {
             char offset[4];
-            if (size < 8 || !inFile || !readAt(fd, body, offset, 4)) return std::nullopt;
-            if (u32be(offset) > size - 8) return std::nullopt;
-            dataOffset = body + 8 + u32be(offset);
-            dataSize = size - 8 - u32be(offset);
-        } else if (!inFile) {
-            break;
+            if (c.size < 8 || !c.inFile || !readAt(fd, c.body, offset, 4)) return Walk::Fail;
+            if (u32be(offset) > c.size - 8) return Walk::Fail;
+            dataOffset = c.body + 8 + u32be(offset);
+            dataSize = c.size - 8 - u32be(offset);
         }
-        pos = body + size + (size & 1);
-    }
+        return comm.isEmpty() || dataOffset < 0 ? Walk::Next : Walk::Stop;
+    });
+    if (!walked) return std::nullopt;
     if (comm.isEmpty() || dataOffset < 0) return std::nullopt;
     const quint16 channels = u16be(comm.constData());
     const quint16 bits = u16be(comm.constData() + 6);

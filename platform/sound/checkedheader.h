@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QtEndian>
 #include <QtGlobal>
 #include <cerrno>
 
@@ -33,6 +35,42 @@ inline bool readAt(int fd, qint64 offset, char* out, qint64 size) {
         out += n;
         offset += n;
         size -= n;
+    }
+    return true;
+}
+
+// One chunk of a RIFF (WAV) or IFF (AIFF) file: its four-letter id, where its body starts, the size it
+// declares, and whether a body of that size lies within the file.
+struct Chunk {
+    QByteArrayView id;
+    qint64 body = 0;
+    qint64 size = 0;
+    bool inFile = false;
+};
+enum class Walk { Next, Stop, Fail };
+
+// Hands visit each chunk after the 12-byte file header, until it answers Stop or Fail. The walk goes by the
+// file's real size, as the container's own size is often wrong in files that play elsewhere, and ends after a
+// chunk that runs past the end of the file, since nothing can follow it. Sizes are big-endian in IFF. False
+// when a read failed or visit answered Fail.
+template <typename Visit>
+bool walkChunks(int fd, qint64 fileSize, bool bigEndian, Visit visit) {
+    for (qint64 pos = 12; pos + 8 <= fileSize;) {
+        char head[8];
+        if (!readAt(fd, pos, head, 8)) return false;
+        const qint64 size =
+            bigEndian ? qFromBigEndian<quint32>(head + 4) : qFromLittleEndian<quint32>(head + 4);
+        const Chunk chunk{QByteArrayView(head, 4), pos + 8, size, size <= fileSize - (pos + 8)};
+        switch (visit(chunk)) {
+            case Walk::Fail:
+                return false;
+            case Walk::Stop:
+                return true;
+            case Walk::Next:
+                break;
+        }
+        if (!chunk.inFile) return true;
+        pos = chunk.body + size + (size & 1);
     }
     return true;
 }

@@ -79,28 +79,21 @@ std::optional<CheckedHeader::Layout> check(int fd, qint64 fileSize) {
 
     QByteArray fmt;
     qint64 dataOffset = -1, dataSize = 0;
-    // The RIFF size is often wrong in files that play elsewhere, so the walk goes by the file's real size.
-    qint64 pos = 12;
-    while (pos + 8 <= fileSize && (fmt.isEmpty() || dataOffset < 0)) {
-        char chunk[8];
-        if (!readAt(fd, pos, chunk, 8)) return std::nullopt;
-        const qint64 body = pos + 8, size = u32(chunk + 4);
-        const bool inFile = size <= fileSize - body;
-        const QByteArrayView id(chunk, 4);
-        if (id == "fmt " && fmt.isEmpty()) {
+    using CheckedHeader::Walk;
+    const bool walked = CheckedHeader::walkChunks(fd, fileSize, false, [&](const CheckedHeader::Chunk& c) {
+        if (c.id == "fmt " && fmt.isEmpty()) {
             // 40 bytes is the largest format the mixer reads; a bigger one only carries codec extras.
-            if (size < 16 || !inFile) return std::nullopt;
-            fmt.resize(std::min<qint64>(size, 40));
-            if (!readAt(fd, body, fmt.data(), fmt.size())) return std::nullopt;
-        } else if (id == "data" && dataOffset < 0) {
-            if (!inFile) return std::nullopt;
-            dataOffset = body;
-            dataSize = size;
-        } else if (!inFile) {
-            break;  // nothing can follow a chunk that runs past the end
+            if (c.size < 16 || !c.inFile) return Walk::Fail;
+            fmt.resize(std::min<qint64>(c.size, 40));
+            if (!readAt(fd, c.body, fmt.data(), fmt.size())) return Walk::Fail;
+        } else if (c.id == "data" && dataOffset < 0) {
+            if (!c.inFile) return Walk::Fail;
+            dataOffset = c.body;
+            dataSize = c.size;
         }
-        pos = body + size + (size & 1);
-    }
+        return fmt.isEmpty() || dataOffset < 0 ? Walk::Next : Walk::Stop;
+    });
+    if (!walked) return std::nullopt;
     if (dataOffset < 0) return std::nullopt;
     fmt = cleanFormat(fmt);
     if (fmt.isEmpty()) return std::nullopt;

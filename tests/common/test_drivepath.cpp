@@ -40,8 +40,8 @@ TEST(DrivePath, Normalizes) {
 }
 
 TEST(DrivePath, JoinsAndFindsDriveFolders) {
-    EXPECT_EQ(DrivePath::join("c:\\", "x"), QString("c:\\x"));
-    EXPECT_EQ(DrivePath::join("c:\\a", "x"), QString("c:\\a\\x"));
+    EXPECT_EQ(DrivePath::join(u"c:\\", u"x"), QString("c:\\x"));
+    EXPECT_EQ(DrivePath::join(u"c:\\a", u"x"), QString("c:\\a\\x"));
     const struct {
         const char* text;
         qsizetype at;

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <random>
 
+#include "platform/controls/keycodes.h"
 #include "platform/controls/listbox.h"
 #include "platform/controls/listboxaccessible.h"
 
@@ -88,13 +89,13 @@ TEST(ListBoxTest, KeysGiveTheirClassicCodes) {
         for (const Qt::KeyboardModifiers modifiers :
              {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::KeypadModifier)}) {
             const QKeyEvent event(QEvent::KeyPress, key, modifiers);
-            EXPECT_NE(ListBox::keyCodeOf(&event), 46) << key;
+            EXPECT_NE(KeyCodes::of(&event), KeyCodes::Delete) << key;
         }
     }
     for (int key = Qt::Key_Escape; key <= Qt::Key_Direction_R; ++key) {
         const QKeyEvent event(QEvent::KeyPress, key, Qt::KeypadModifier);
         if (key != Qt::Key_Delete) {
-            EXPECT_NE(ListBox::keyCodeOf(&event), 46) << key;
+            EXPECT_NE(KeyCodes::of(&event), KeyCodes::Delete) << key;
         }
     }
 }
