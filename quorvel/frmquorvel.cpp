@@ -176,6 +176,10 @@ void frmQuorvel::start() {
     }
 }
 
+void frmQuorvel::afterStageShown(std::function<void()> then) {
+    new AfterFirstPaint(pictDest, std::move(then));
+}
+
 // Once the lists are read: a folder's walk may take a while, and the window answers meanwhile (Esc closes).
 void frmQuorvel::loadListsWhenRead() {
     if (m_loadStarted) return;

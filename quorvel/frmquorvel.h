@@ -37,6 +37,8 @@ public:
 
     // Shows the window maximized, then loads the play lists once it is on screen.
     void start();
+    // Calls then once the stage has first been painted, for what the window needs only once it is seen.
+    void afterStageShown(std::function<void()> then);
 
     // Lays the stage and buttons out from the window's outer size.
     void looks();

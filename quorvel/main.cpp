@@ -10,8 +10,9 @@ int main(int argc, char** argv) {
     ShowOptions options;
     if (const auto status = PlayerCommandLine::read(argc, argv, &options)) return *status;
     const auto app = WindowSystem::open(argc, argv, "quorvel");
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorvel.svg")));
     frmQuorvel window(nullptr, options);
     window.start();
+    // Drawn from SVG, the icon loads Qt's SVG library and its icon engine: once the stage is on the screen.
+    window.afterStageShown([] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorvel.svg"))); });
     return app->exec();
 }

@@ -1,10 +1,13 @@
 #include "platform/app/windowsystem.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace WindowSystem {
@@ -78,6 +81,20 @@ std::string env(const char* name) {
     return value ? value : "";
 }
 
+// Fontconfig reads its configuration and font caches when the first text is laid out, tens of milliseconds
+// on the window thread before the first paint. Qt links it already, so it is there to be started on a thread
+// of its own while Qt connects to the display. Both may ask; fontconfig makes its setup once either way.
+std::thread warmUpFonts() {
+    using Init = int (*)();
+    const auto init = reinterpret_cast<Init>(dlsym(RTLD_DEFAULT, "FcInit"));
+    if (!init) return {};
+    try {
+        return std::thread([init] { init(); });
+    } catch (const std::system_error&) {
+        return {};  // no thread to be had: Qt sets fontconfig up itself, as it would anyway
+    }
+}
+
 }  // namespace
 
 std::string whatWasTried(int argc, const char* const* argv) {
@@ -109,7 +126,9 @@ std::unique_ptr<QApplication> open(int& argc, char** argv, std::string_view comm
     Opening state{std::string(command), whatWasTried(argc, argv), {}, nullptr};
     opening = &state;
     state.previous = qInstallMessageHandler(holdMessages);
+    std::thread fonts = warmUpFonts();
     auto app = std::make_unique<QApplication>(argc, argv);
+    if (fonts.joinable()) fonts.join();
     qInstallMessageHandler(state.previous);
     opening = nullptr;
     for (const Held& message : state.held) passOn(message, state.previous);
