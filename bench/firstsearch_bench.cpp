@@ -86,20 +86,26 @@ Times runPipeline(const QByteArray& command) {
     return {p.wallMs, p.cpuMs, p.maxRssKiB};
 }
 
-// The player's whole run, from its start with no lists to its end (childMain); in loaded, its own figures
-// from its main's start until the lists were loaded.
-Times runPlayer(const QString& dir, Times* loaded) {
+// The marks of the player's run, from its main's start: the search window shown, gone, the lists loaded.
+struct Marks {
+    Times shown, gone, loaded;
+};
+
+// The player's whole run, from its start with no lists to its end (childMain), and its marks.
+Times runPlayer(const QString& dir, Marks* marks) {
     QFile::remove(dir + "/pictures.txt");
     QFile::remove(dir + "/sounds.txt");
     const ProcessTimes p =
         runProcess({QFile::encodeName(QCoreApplication::applicationFilePath()), "--child"}, {}, 3, false);
     const QByteArrayList report = p.report.trimmed().split(' ');
-    if (!succeeded(p) || report.size() != 3 || report[0] != "loaded") {
+    if (!succeeded(p) || report.size() != 7 || report[0] != "loaded") {
         std::fprintf(stderr, "firstsearch_bench: the player did not load its lists and end (status %d)\n",
                      p.status);
         std::exit(1);
     }
-    *loaded = {report[1].toDouble(), report[2].toDouble(), 0};
+    marks->shown = {report[1].toDouble(), report[2].toDouble(), 0};
+    marks->gone = {report[3].toDouble(), report[4].toDouble(), 0};
+    marks->loaded = {report[5].toDouble(), report[6].toDouble(), 0};
     return {p.wallMs, p.cpuMs, p.maxRssKiB};
 }
 
@@ -108,9 +114,34 @@ QByteArray contents(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Wall and CPU milliseconds since the clock started, as "wall cpu".
+QByteArray mark(const QElapsedTimer& clock) {
+    return QByteArray::number(clock.nsecsElapsed() / 1e6, 'f', 1) + ' ' +
+           QByteArray::number(ownCpuMs(), 'f', 1);
+}
+
+// When the search window first shows and last hides.
+class SearchWatch : public QObject {
+public:
+    explicit SearchWatch(const QElapsedTimer& clock) : m_clock(clock) { qApp->installEventFilter(this); }
+    QByteArray shown = "0 0", gone = "0 0";
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && shown == "0 0" && qobject_cast<frmSearch*>(watched))
+            shown = mark(m_clock);
+        if (event->type() == QEvent::Hide && qobject_cast<frmSearch*>(watched)) gone = mark(m_clock);
+        return false;
+    }
+
+private:
+    const QElapsedTimer& m_clock;
+};
+
 // The player as quorvel's main runs it, c: without lists: the first-run search, the lists loaded; then the
-// window is closed as a user closes it, and the player ends itself. Says "loaded", with the wall and CPU
-// milliseconds from its main's start until then, on descriptor 3.
+// window is closed as a user closes it, and the player ends itself. Says "loaded" and the marks (wall and
+// CPU milliseconds from its main's start when the search window showed, went, and the lists were loaded)
+// on descriptor 3.
 int childMain(int argc, char** argv) {
     QElapsedTimer sinceStart;
     sinceStart.start();
@@ -122,12 +153,12 @@ int childMain(int argc, char** argv) {
     const Restore answers =
         StandIn::answerMessages([](const QString&, int) { return int(MessageBox::AnswerOk); });
     frmQuorvel window(nullptr, options);
+    SearchWatch watch(sinceStart);
     QObject::connect(
         &window, &frmQuorvel::listsReady, &window,
-        [&window, &sinceStart] {
-            const QByteArray report = "loaded " +
-                                      QByteArray::number(sinceStart.nsecsElapsed() / 1e6, 'f', 1) + ' ' +
-                                      QByteArray::number(ownCpuMs(), 'f', 1) + '\n';
+        [&window, &sinceStart, &watch] {
+            const QByteArray report =
+                "loaded " + watch.shown + ' ' + watch.gone + ' ' + mark(sinceStart) + '\n';
             if (write(3, report.constData(), size_t(report.size())) != report.size()) std::_Exit(1);
             close(3);
             window.close();  // the farewell, then App::endProcess ends the process
@@ -174,15 +205,16 @@ int main(int argc, char** argv) {
         "/p | sed 's/$/\\r/' > " + o + "/pictures.txt && LC_ALL=C sort -f " + o + "/s | sed 's/$/\\r/' > " +
         o + "/sounds.txt && sync " + o + "/pictures.txt " + o + "/sounds.txt";
 
-    std::vector<Times> whole, loaded, program, pipeline;
+    std::vector<Times> whole, program, pipeline;
+    std::vector<Marks> marks;
     bool same = true;
     qint64 pictures = 0, sounds = 0, pictureLines = 0, soundLines = 0, bfsPictureLines = 0, bfsSoundLines = 0;
     for (int i = 0; i < runs; ++i) {
         program.push_back(firstSearch());
         const QByteArray ownPictures = contents(dir + "/pictures.txt"),
                          ownSounds = contents(dir + "/sounds.txt");
-        loaded.emplace_back();
-        whole.push_back(runPlayer(dir, &loaded.back()));
+        marks.emplace_back();
+        whole.push_back(runPlayer(dir, &marks.back()));
         same = same && !ownPictures.isEmpty() && contents(dir + "/pictures.txt") == ownPictures &&
                contents(dir + "/sounds.txt") == ownSounds;
         pipeline.push_back(runPipeline(command));
@@ -204,8 +236,25 @@ int main(int argc, char** argv) {
                 static_cast<long long>(pictures), static_cast<long long>(sounds), runs);
     std::printf("%-52s %8s %8s %8s\n", "", "wall ms", "CPU ms", "max MB");
     print("whole player: start, first-run search, lists, end", whole);
-    std::printf("%-52s %8.0f %8.0f\n", "  its main's start until its lists were loaded",
-                medianOf(loaded, &Times::wallMs), medianOf(loaded, &Times::cpuMs));
+    // Each part as the difference of two marks in the same run, the medians of those.
+    auto part = [&](const char* what, auto from, auto to) {
+        std::vector<double> wall, cpu;
+        for (size_t i = 0; i < marks.size(); ++i) {
+            const Times a = from(i), b = to(i);
+            wall.push_back(b.wallMs - a.wallMs);
+            cpu.push_back(b.cpuMs - a.cpuMs);
+        }
+        std::printf("  %-50s %8.0f %8.0f\n", what, median(wall), median(cpu));
+    };
+    auto start = [](size_t) { return Times{}; };
+    auto shown = [&](size_t i) { return marks[i].shown; };
+    auto gone = [&](size_t i) { return marks[i].gone; };
+    auto loaded = [&](size_t i) { return marks[i].loaded; };
+    auto end = [&](size_t i) { return whole[i]; };
+    part("its main's start until the search window shows", start, shown);
+    part("the search, until its window goes", shown, gone);
+    part("the lists loaded", gone, loaded);
+    part("its end, and its start before main (exec, libraries)", loaded, end);
     std::printf("%-52s %8.0f %8.0f\n", "first-run search alone, in this process",
                 medianOf(program, &Times::wallMs), medianOf(program, &Times::cpuMs));
     print("one bfs walk | sort, both lists written and synced", pipeline);

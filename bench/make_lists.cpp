@@ -3,6 +3,8 @@
 // after each line, UTF-8): pictures named by a camera in yearly folders, sounds by track within albums, every
 // eleventh album with an accented letter (in Windows-1252 with --1252, so the files are read in that code
 // page). The same entries as lists_bench's. Point DRIVE_C at DIR to have the player load them.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -47,6 +49,7 @@ int main(int argc, char** argv) {
     const std::string dir = argv[1];
     const long long lines = std::atoll(argv[2]);
     const bool cp1252 = argc > 3;
+    mkdir(dir.c_str(), 0755);  // the files' open says why, when it fails
     static const char* places[] = {"Holiday", "Birthday", "Garden", "Wedding", "Skiing", "Harbour"};
     static const char* artists[] = {"Alban Berg Quartett", "Miles Davis", "Nina Simone",
                                     "Radiohead",           "The Beatles", "Yann Tiersen"};
