@@ -4,9 +4,9 @@
 //
 // Maps c: to DIR. Three sides in alternating runs, medians printed:
 // - the whole player, as a user waits for it: this program again in its child's part (--child), started as
-//   quorvel's main starts it with no lists on c:. Its window comes up, the search window asks (answered OK),
-//   walks the drive and writes both lists, the player loads them; then its window is closed, which ends the
-//   process as the player ends. Timed as /usr/bin/time times it: wall from the spawn until it was reaped,
+//   quorvel's own main runs it with no lists on c:. Its window comes up, the search window asks (answered
+//   OK), walks the drive and writes both lists, the player loads them; then its window is closed, which ends
+//   the process as the player ends. Timed as /usr/bin/time times it: wall from the spawn until it was reaped,
 //   user and system time of all its threads (wait4), its peak resident memory.
 // - the search alone: the real search window run in this process, its boxes answered; the clock stops when
 //   the window has gone, both files written (CPU of this process, the read-ahead thread included).
@@ -25,7 +25,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QIcon>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -36,12 +35,14 @@
 #include "bench/benchutil.h"
 #include "platform/app/app.h"
 #include "platform/app/messagebox.h"
-#include "platform/app/windowsystem.h"
 #include "platform/controls/pictureformat.h"
 #include "platform/sound/soundformat.h"
 #include "quorvel/frmquorvel.h"
 #include "quorvel/frmsearch.h"
 #include "standins.h"
+
+// quorvel/main.cpp, built into this benchmark under this name.
+int quorvelMain(int argc, char** argv);
 
 namespace {
 
@@ -120,54 +121,60 @@ QByteArray mark(const QElapsedTimer& clock) {
            QByteArray::number(ownCpuMs(), 'f', 1);
 }
 
-// When the search window first shows and last hides.
-class SearchWatch : public QObject {
+QElapsedTimer& sinceStart() {
+    static QElapsedTimer clock;
+    return clock;
+}
+
+// Marks when the search window first shows and last hides; once the player's window shows, waits for its
+// lists, then says "loaded" and the marks on descriptor 3 and closes the window, as a user would.
+class ChildUser : public QObject {
 public:
-    explicit SearchWatch(const QElapsedTimer& clock) : m_clock(clock) { qApp->installEventFilter(this); }
-    QByteArray shown = "0 0", gone = "0 0";
+    using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && shown == "0 0" && qobject_cast<frmSearch*>(watched))
-            shown = mark(m_clock);
-        if (event->type() == QEvent::Hide && qobject_cast<frmSearch*>(watched)) gone = mark(m_clock);
+        if (event->type() == QEvent::Show && m_shown.isEmpty() && qobject_cast<frmSearch*>(watched))
+            m_shown = mark(sinceStart());
+        if (event->type() == QEvent::Hide && qobject_cast<frmSearch*>(watched)) m_gone = mark(sinceStart());
+        if (event->type() == QEvent::Show && !m_watching) {
+            if (auto* window = qobject_cast<frmQuorvel*>(watched)) {
+                m_watching = true;
+                connect(
+                    window, &frmQuorvel::listsReady, window, [this, window] { loaded(*window); },
+                    Qt::QueuedConnection);
+            }
+        }
         return false;
     }
 
 private:
-    const QElapsedTimer& m_clock;
+    void loaded(frmQuorvel& window) {
+        const QByteArray report = "loaded " + m_shown + ' ' + m_gone + ' ' + mark(sinceStart()) + '\n';
+        if (m_shown.isEmpty() || m_gone.isEmpty() ||
+            write(3, report.constData(), size_t(report.size())) != report.size())
+            std::_Exit(1);
+        close(3);
+        window.close();  // the farewell, then App::endProcess ends the process
+        std::_Exit(1);   // not reached: the player's end returned
+    }
+
+    QByteArray m_shown, m_gone;
+    bool m_watching = false;
 };
 
-// The player as quorvel's main runs it, c: without lists: the first-run search, the lists loaded; then the
-// window is closed as a user closes it, and the player ends itself. Says "loaded" and the marks (wall and
-// CPU milliseconds from its main's start when the search window showed, went, and the lists were loaded)
-// on descriptor 3.
-int childMain(int argc, char** argv) {
-    QElapsedTimer sinceStart;
-    sinceStart.start();
-    App::ignoreFileSizeSignal();
-    const ShowOptions options;  // no arguments: the two lists on c:
-    const auto app = WindowSystem::open(argc, argv, "quorvel");
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorvel.svg")));
+// The player as a user starts it, quorvel's own main (built into this benchmark as quorvelMain), c: without
+// lists: the first-run search, the lists loaded; then its window is closed and the player ends itself.
+int childMain(char** argv) {
+    sinceStart().start();
     // The user's answers: OK to the search, OK to "Search complete".
     const Restore answers =
         StandIn::answerMessages([](const QString&, int) { return int(MessageBox::AnswerOk); });
-    frmQuorvel window(nullptr, options);
-    SearchWatch watch(sinceStart);
-    QObject::connect(
-        &window, &frmQuorvel::listsReady, &window,
-        [&window, &sinceStart, &watch] {
-            const QByteArray report =
-                "loaded " + watch.shown + ' ' + watch.gone + ' ' + mark(sinceStart) + '\n';
-            if (write(3, report.constData(), size_t(report.size())) != report.size()) std::_Exit(1);
-            close(3);
-            window.close();  // the farewell, then App::endProcess ends the process
-            std::_Exit(1);   // not reached: the player's end returned
-        },
-        Qt::QueuedConnection);
-    window.start();
-    app->exec();
-    return 1;
+    qAddPreRoutine([] { qApp->installEventFilter(new ChildUser(qApp)); });
+    char* args[] = {argv[0], nullptr};
+    int count = 1;
+    quorvelMain(count, args);
+    return 1;  // the player ended without its lists
 }
 
 template <typename T>
@@ -182,7 +189,7 @@ double medianOf(const std::vector<Times>& runs, T Times::*field) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc >= 2 && QByteArray(argv[1]) == "--child") return childMain(argc, argv);
+    if (argc >= 2 && QByteArray(argv[1]) == "--child") return childMain(argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: firstsearch_bench DIR [RUNS]\n");
         return 2;

@@ -3,15 +3,18 @@
 //   --show          run on the real display (DISPLAY) with the window at the screen's size, not offscreen
 //   --read-back     read every row back through the accessibility interface at the end, and select one
 //   --runs N        runs of each side (default 3), alternating, reported as medians
-//   --no-tools      time the search alone (to profile it)
+//   --no-tools      time the search alone in this process (to profile it): no tools, no whole process
 //   --no-read-ahead the search reads every folder itself, on the window's thread
 //   --phases FILE   write when each search ran (CLOCK_MONOTONIC seconds, "start end" a line, then "done"),
 //                   so that a probe from outside can tell the search from the reference tools' turns
 //   --linger SECONDS  keep the window up and its event loop running this long after printing, so that a
 //                   tool from outside can still read it through the accessibility bus
 //   --busy N        N busy loops (processes of their own) run beside every run, a loaded machine
-// Maps c: to DIR, runs the real main window from "c:\", presses Search and stops the clock when the search
-// has ended and its last entry is in the view (published and painted). Each reference tool runs in its
+// Each run times the list maker as a user waits for it, whole: corvanta's own main in a child process (see
+// childMain), from its start through the search to its end, timed as /usr/bin/time times it (proctime: wall
+// from the fork until reaped, CPU of every thread, peak resident memory). Then the search alone, in this
+// process: maps c: to DIR, runs the real main window from "c:\", presses Search and stops the clock when the
+// search has ended and its last entry is in the view (published and painted). Each reference tool runs in its
 // fastest form, a shell pipeline into sort ("bfs DIR ... | LC_ALL=C sort -f"), timed as a whole process tree:
 // wall from the fork to the pipeline's end with its output read, CPU as the user and system time of every
 // process in it (wait4). Off its clock, and shown beside it, the output is converted to the same entries
@@ -32,7 +35,6 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
-#include <QIcon>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -52,8 +54,10 @@
 #include "platform/app/app.h"
 #include "platform/app/boxwalkhost.h"
 #include "platform/app/fixedwindow.h"
-#include "platform/app/windowsystem.h"
 #include "platform/files/folderreadahead.h"
+
+// corvanta/main.cpp, built into this benchmark under this name.
+int corvantaMain(int argc, char** argv);
 
 namespace {
 
@@ -281,72 +285,89 @@ void printDelays(const char* what, std::vector<qint64> us) {
                 at(0.99), us.back() / 1000.0);
 }
 
-// The list maker's whole run in a process of its own, as a user waits for it: started as corvanta's main
-// starts it (in DIR, which c: maps to, so the boxes' first fill is the drive's root), Search pressed once the
-// window is up, the window closed once the last entry is painted, which ends the process. Writes the search's
-// own wall and CPU time and its count of entries on file descriptor 3, and the entries to FILE with --dump.
-//   search_bench --child PATTERN [--show] [--no-read-ahead] [--dump FILE]
+// The list maker's whole run in a process of its own, as a user waits for it: corvanta's own main (built into
+// this benchmark as corvantaMain) run in DIR, which c: maps to, so the boxes' first fill is the drive's root;
+// Search pressed once the window is up, the window closed once the last entry is painted, which ends the
+// process as the program ends. Writes the search's own wall and CPU time and its count of entries on
+// descriptor 3, and the entries to FILE with --dump.
+//   search_bench --child PATTERN [--no-read-ahead] [--dump FILE]
+struct ChildOptions {
+    QString pattern, dump;
+};
+ChildOptions& childOptions() {
+    static ChildOptions options;
+    return options;
+}
+
+void searchAsUser(frmCorvanta& window) {
+    const ChildOptions& options = childOptions();
+    if (!QTest::qWaitForWindowExposed(&window, 10000)) {
+        std::fprintf(stderr, "search_bench: the child's window was not shown\n");
+        _exit(1);
+    }
+    if (window.Dir1->path() != QStringLiteral("c:\\") && !window.Dir1->setPath(QStringLiteral("c:\\"))) {
+        std::fprintf(stderr, "search_bench: the child cannot open c:\\\n");
+        _exit(1);
+    }
+    window.Text1->setText(options.pattern);
+    QCoreApplication::processEvents();
+    const qint64 cpuBefore = cpuMs();
+    QElapsedTimer clock;
+    clock.start();
+    window.btnSearch->click();
+    while (window.List1->shownCount() < window.List1->count())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    window.List1->viewport()->repaint();
+    const QByteArray report = QByteArray::number(clock.elapsed()) + ' ' +
+                              QByteArray::number(cpuMs() - cpuBefore) + ' ' +
+                              QByteArray::number(window.List1->shownCount()) + '\n';
+    if (write(3, report.constData(), size_t(report.size())) != report.size()) _exit(1);
+    if (!options.dump.isEmpty()) {
+        QFile out(options.dump);
+        bool written = out.open(QIODevice::WriteOnly);
+        window.List1->items().forEach([&](QByteArrayView utf8) {
+            written =
+                written && out.write(utf8.data(), utf8.size()) == utf8.size() && out.write("\n", 1) == 1;
+        });
+        if (!written || !out.flush()) _exit(1);
+    }
+    close(3);
+    // The user closes the window, and the program ends itself (App::end).
+    window.close();
+    std::_Exit(1);  // not reached: the program's end returned
+}
+
+// Waits, as a user does, for the program's window to show, then searches.
+class ChildUser : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && !m_started) {
+            if (auto* window = qobject_cast<frmCorvanta*>(watched)) {
+                m_started = true;
+                QTimer::singleShot(0, window, [window] { searchAsUser(*window); });
+            }
+        }
+        return false;
+    }
+
+private:
+    bool m_started = false;
+};
+
 int childMain(int argc, char** argv) {
-    const QString pattern = QString::fromLocal8Bit(argv[2]);
-    bool show = false;
-    QString dump;
+    childOptions().pattern = QString::fromLocal8Bit(argv[2]);
     for (int i = 3; i < argc; ++i) {
         const QByteArray arg = argv[i];
-        if (arg == "--show") show = true;
         if (arg == "--no-read-ahead") BoxWalkHost::setReadAhead(false);
-        if (arg == "--dump" && i + 1 < argc) dump = QString::fromLocal8Bit(argv[++i]);
+        if (arg == "--dump" && i + 1 < argc) childOptions().dump = QString::fromLocal8Bit(argv[++i]);
     }
-    App::ignoreFileSizeSignal();
-    const auto app = WindowSystem::open(argc, argv, "corvanta");
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/corvanta.svg")));
-    frmCorvanta window;
-    if (show) {
-        window.start();
-    } else {
-        // The size the in-process search uses offscreen, so that the two compare.
-        window.resize(1920, 1080);
-        window.show();
-    }
-    int status = 0;
-    QTimer::singleShot(0, &window, [&] {
-        if (!QTest::qWaitForWindowExposed(&window, 10000)) {
-            std::fprintf(stderr, "search_bench: the child's window was not shown\n");
-            status = 1;
-        }
-        if (window.Dir1->path() != QStringLiteral("c:\\") && !window.Dir1->setPath(QStringLiteral("c:\\"))) {
-            std::fprintf(stderr, "search_bench: the child cannot open c:\\\n");
-            status = 1;
-        }
-        window.Text1->setText(pattern);
-        QCoreApplication::processEvents();
-        const qint64 cpuBefore = cpuMs();
-        QElapsedTimer clock;
-        clock.start();
-        window.btnSearch->click();
-        while (window.List1->shownCount() < window.List1->count())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        window.List1->viewport()->repaint();
-        const QByteArray report = QByteArray::number(clock.elapsed()) + ' ' +
-                                  QByteArray::number(cpuMs() - cpuBefore) + ' ' +
-                                  QByteArray::number(window.List1->shownCount()) + '\n';
-        if (status != 0 || write(3, report.constData(), size_t(report.size())) != report.size()) status = 1;
-        if (!dump.isEmpty()) {
-            QFile out(dump);
-            bool written = out.open(QIODevice::WriteOnly);
-            window.List1->items().forEach([&](QByteArrayView utf8) {
-                written =
-                    written && out.write(utf8.data(), utf8.size()) == utf8.size() && out.write("\n", 1) == 1;
-            });
-            if (!written || !out.flush()) status = 1;
-        }
-        // The user closes the window; the program ends itself from there (App::end), or else the loop ends.
-        close(3);
-        if (status != 0) _exit(status);
-        window.close();
-        QCoreApplication::quit();
-    });
-    const int loop = app->exec();
-    return status != 0 ? status : loop;
+    qAddPreRoutine([] { qApp->installEventFilter(new ChildUser(qApp)); });
+    char* args[] = {argv[0], nullptr};
+    int count = 1;
+    return corvantaMain(count, args);
 }
 
 }  // namespace
@@ -434,7 +455,6 @@ int main(int argc, char** argv) {
     // The same search as a whole process: this program again, in its child's part (see childMain).
     QByteArrayList childArgs{QFile::encodeName(QCoreApplication::applicationFilePath()), "--child",
                              pattern.toLocal8Bit()};
-    if (show) childArgs << "--show";
     if (!readAhead) childArgs << "--no-read-ahead";
     auto runChild = [&](const QByteArrayList& args, Run* inner) {
         const ProcessTimes p = runProcess(args, absoluteDir);
