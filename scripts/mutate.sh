@@ -20,20 +20,21 @@ KEEP_GOING=0
 TIMEOUT=300
 BASELINE=1
 
-usage() {
-    sed -n '4,5s/^# *//p' "$0" >&2
-    exit 2
+usage() { # usage STATUS: the lines above, to standard error when the command line was wrong
+    if [ "$1" = 0 ]; then sed -n '2,12s/^# \{0,1\}//p' "$0"; else sed -n '4,5s/^# //p' "$0" >&2; fi
+    exit "$1"
 }
 
 while [ $# -gt 0 ]; do
     case "$1" in
-        --only) [ $# -ge 2 ] || usage; ONLY=$2; shift 2 ;;
+        --only) [ $# -ge 2 ] || usage 2; ONLY=$2; shift 2 ;;
         --keep-going|-k) KEEP_GOING=1; shift ;;
-        --timeout) [ $# -ge 2 ] || usage; TIMEOUT=$2; shift 2 ;;
-        --table) [ $# -ge 2 ] || usage; TABLE=$(cd "$(dirname "$2")" && pwd)/$(basename "$2"); shift 2 ;;
-        --dir) [ $# -ge 2 ] || usage; WORK=$2; shift 2 ;;
+        --timeout) [ $# -ge 2 ] || usage 2; TIMEOUT=$2; shift 2 ;;
+        --table) [ $# -ge 2 ] || usage 2; TABLE=$(cd "$(dirname "$2")" && pwd)/$(basename "$2"); shift 2 ;;
+        --dir) [ $# -ge 2 ] || usage 2; WORK=$2; shift 2 ;;
         --no-baseline) BASELINE=0; shift ;;
-        *) usage ;;
+        -h|--help) usage 0 ;;
+        *) usage 2 ;;
     esac
 done
 
