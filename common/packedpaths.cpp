@@ -14,6 +14,12 @@ void PackedPaths::append(QByteArrayView utf8, qsizetype length) {
     m_lengths.push_back(length);
 }
 
+void PackedPaths::reserve(qsizetype bytes, qsizetype paths) {
+    m_text.reserve(bytes);
+    m_ends.reserve(size_t(paths));
+    m_lengths.reserve(size_t(paths));
+}
+
 void PackedPaths::clear() {
     m_text.clear();
     m_ends.clear();

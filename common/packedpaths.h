@@ -19,7 +19,9 @@ public:
     void append(QByteArrayView utf8, qsizetype length);
     void appendEmpty() { append({}, 0); }
     void clear();
-    void reserveBytes(qsizetype bytes) { m_text.reserve(bytes); }
+    // Room for paths of this many bytes in all and at most this many paths. Room never used costs address
+    // space only, not memory: an upper bound spares the copies of growing as the list loads.
+    void reserve(qsizetype bytes, qsizetype paths);
 
 private:
     QByteArray m_text;

@@ -32,9 +32,12 @@ void loadList(const QString& drivePath, PackedPaths& list) {
                                   QStringLiteral("%1, line %2 has no \"@\"").arg(drivePath).arg(line));
                 }
             },
-            // A path takes the bytes of its line, less the line's end: room for all of them at once saves
-            // growing the list (and copying it) a few dozen times on a million lines.
-            [&](qint64 bytes) { list.reserveBytes(qsizetype(bytes)); });
+            // A path takes the bytes of its line, less the line's end, and only lines of kShortestEntry
+            // characters or more are paths: room for all of them at once saves growing the list (and copying
+            // it) a few dozen times on a million lines.
+            [&](qint64 bytes) {
+                list.reserve(qsizetype(bytes), qsizetype(bytes) / (PlayList::kShortestEntry + 1) + 1);
+            });
     } catch (const Failure&) {
         // What was loaded stays, followed by the empty slot.
         if (list.isEmpty() || list.lengthAt(list.size() - 1) != 0) list.appendEmpty();
