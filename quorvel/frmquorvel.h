@@ -114,7 +114,8 @@ private:
     // the time the stage is first painted. The first LoadLists takes them; a later load reads afresh.
     struct ReadLists {
         PackedPaths pictures, sounds;
-        std::optional<Failure> failure;  // the first list that failed; the other is then not read
+        std::optional<Failure>
+            failure;  // the first list that failed; the sounds are not taken after the pictures
     };
     static ReadLists readLists(const PlaySource& source);
 

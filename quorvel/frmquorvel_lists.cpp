@@ -1,4 +1,7 @@
+#include <functional>
+#include <future>
 #include <optional>
+#include <system_error>
 
 #include "common/failure.h"
 #include "common/listentry.h"
@@ -91,6 +94,39 @@ void findInFolder(const QString& folder, PackedPaths& pictures, PackedPaths& sou
     }
 }
 
+// Reads the sounds on a thread of their own while the caller reads the pictures: on two cores two long lists
+// load in about the time of the longer. Sounds are taken only when the pictures loaded, as when the two were
+// read one after the other; a failure of the sounds comes with what they loaded before it.
+void loadBoth(const std::function<void(PackedPaths&)>& loadPictures,
+              const std::function<void(PackedPaths&)>& loadSoundList, PackedPaths& pictures,
+              PackedPaths& sounds) {
+    struct Loaded {
+        PackedPaths list;
+        std::optional<Failure> failure;
+    };
+    const auto loadSounds = [&loadSoundList] {
+        Loaded loaded;
+        try {
+            loadSoundList(loaded.list);
+        } catch (const Failure& failure) {
+            loaded.failure = failure;
+        }
+        return loaded;
+    };
+    std::future<Loaded> soundsRead;
+    try {
+        soundsRead = std::async(std::launch::async, loadSounds);
+    } catch (const std::system_error&) {
+        soundsRead =
+            std::async(std::launch::deferred, loadSounds);  // no thread to be had: one after the other
+    }
+    // A failure here leaves the sounds unread, or waits for them as the future goes.
+    loadPictures(pictures);
+    Loaded loaded = soundsRead.get();
+    sounds = std::move(loaded.list);
+    if (loaded.failure) throw *loaded.failure;
+}
+
 }  // namespace
 
 frmQuorvel::ReadLists frmQuorvel::readLists(const PlaySource& source) {
@@ -98,12 +134,14 @@ frmQuorvel::ReadLists frmQuorvel::readLists(const PlaySource& source) {
     try {
         switch (source.kind) {
             case PlaySource::Kind::DriveLists:
-                loadList(frmSearch::kPicturesFile, read.pictures);
-                loadList(frmSearch::kSoundsFile, read.sounds);
+                loadBoth([](PackedPaths& list) { loadList(frmSearch::kPicturesFile, list); },
+                         [](PackedPaths& list) { loadList(frmSearch::kSoundsFile, list); }, read.pictures,
+                         read.sounds);
                 break;
             case PlaySource::Kind::Lists:
-                loadList(source.pictures, read.pictures);
-                loadSounds(source.sounds, read.sounds);
+                loadBoth([&source](PackedPaths& list) { loadList(source.pictures, list); },
+                         [&source](PackedPaths& list) { loadSounds(source.sounds, list); }, read.pictures,
+                         read.sounds);
                 break;
             case PlaySource::Kind::Folder:
                 findInFolder(source.folder, read.pictures, read.sounds);
