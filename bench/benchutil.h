@@ -9,16 +9,32 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QElapsedTimer>
+#include <QImage>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
 extern char** environ;
 
 // A figure of this process's memory from /proc/self/status ("VmRSS:", "VmHWM:"), in KiB.
+// Random colours, a tenth of the pixels white and scattered, so no run of them helps a keyed drawing or a
+// decoder: the same picture for a given size every time.
+inline QImage noisyPicture(int size) {
+    QImage picture(size, size, QImage::Format_RGB32);
+    std::mt19937 random(7);
+    std::bernoulli_distribution isWhite(0.1);
+    for (int y = 0; y < size; ++y) {
+        auto* row = reinterpret_cast<quint32*>(picture.scanLine(y));
+        for (int x = 0; x < size; ++x)
+            row[x] = 0xFF000000 | (isWhite(random) ? 0xFFFFFF : random() & 0xFEFEFE);
+    }
+    return picture;
+}
+
 inline long statusKiB(const char* key) {
     std::ifstream status("/proc/self/status");
     std::string name;

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <utility>
 #include <vector>
 
@@ -45,15 +44,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    // Random colours, a tenth of the pixels white and scattered, so no run of them helps either side.
-    QImage picture(size, size, QImage::Format_RGB32);
-    std::mt19937 random(7);
-    std::bernoulli_distribution isWhite(0.1);
-    for (int y = 0; y < size; ++y) {
-        auto* row = reinterpret_cast<quint32*>(picture.scanLine(y));
-        for (int x = 0; x < size; ++x)
-            row[x] = 0xFF000000 | (isWhite(random) ? 0xFFFFFF : random() & 0xFEFEFE);
-    }
+    const QImage picture = noisyPicture(size);
 
     PictureBox stage;
     stage.resize(size, size);

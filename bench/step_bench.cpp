@@ -85,18 +85,6 @@ QImage photoLike(int width, int height) {
     return picture;
 }
 
-QImage noisy(int size) {
-    QImage picture(size, size, QImage::Format_RGB32);
-    std::mt19937 random(7);
-    std::bernoulli_distribution isWhite(0.1);
-    for (int y = 0; y < size; ++y) {
-        auto* row = reinterpret_cast<quint32*>(picture.scanLine(y));
-        for (int x = 0; x < size; ++x)
-            row[x] = 0xFF000000 | (isWhite(random) ? 0xFFFFFF : random() & 0xFEFEFE);
-    }
-    return picture;
-}
-
 struct Kind {
     QString name;      // as printed
     QString files[2];  // the two copies, as file names under pics
@@ -138,7 +126,7 @@ int main(int argc, char** argv) {
     bool written = dir.isValid() && QDir(dir.path()).mkpath("pics") && QDir(dir.path()).mkpath("snd");
     QByteArray pictureList;
     for (const Kind& kind : kinds) {
-        const QImage picture = kind.files[0].endsWith(".bmp") ? noisy(size) : photoLike(4032, 3024);
+        const QImage picture = kind.files[0].endsWith(".bmp") ? noisyPicture(size) : photoLike(4032, 3024);
         for (const QString& file : kind.files) {
             written = written && picture.save(pics.filePath(file), file.endsWith(".bmp") ? "BMP" : "JPG", 92);
             pictureList += file.toUtf8() + "@c:\\pics\r\n";

@@ -71,13 +71,8 @@ extern "C" int openat(int folderFd, const char* name, int flags, ...) {
     return openChecked(folderFd, name, flags, mode);
 }
 
-extern "C" int openat64(int folderFd, const char* name, int flags, ...) {
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    return openChecked(folderFd, name, flags, mode);
-}
+// The same function under the name that code built for large files calls.
+extern "C" int openat64(int folderFd, const char* name, int flags, ...) __attribute__((alias("openat")));
 
 RefusedOpens::RefusedOpens(std::function<bool(const QByteArray&)> refused) {
     std::lock_guard lock(refusedMutex);
