@@ -248,15 +248,25 @@ bool DirBox::enterChild(const QString& path, QStringView name) {
     }
     // A folder with subfolders is held open for them to open relative to it and for coming back up; one
     // without needs no descriptor, and a walk that found it read ahead has then asked the system nothing.
-    if (!opened && !listing->folders.isEmpty()) open(kFolderFlags);
-    Level level{path.size(), linux.size(), false, 0, 0, std::move(listing), fd};
+    // The read-ahead's own descriptor, when it kept one, serves as well.
+    std::shared_ptr<const HeldFolder> held;
+    if (!opened && !listing->folders.isEmpty()) {
+        if (listing->held) {
+            held = listing->held;
+            fd = held->fd();
+        } else {
+            open(kFolderFlags);
+        }
+    }
+    Level level{path.size(), linux.size(), false, 0, 0, std::move(listing), fd, std::move(held)};
     level.currentAtMs = level.listing->readAtMs;
     // The read named the folder it listed; asking the open folder again would cost a call per folder.
     if (level.listing->identified) {
         level.known = true;
         level.device = level.listing->device;
         level.inode = level.listing->inode;
-    } else if (struct stat st; fd >= 0 && fstat(fd, &st) == 0) {
+    } else if (struct stat st; fd >= 0 && !level.listing->folders.isEmpty() && fstat(fd, &st) == 0) {
+        // Asked only of a folder with subfolders: coming back up from one of them checks it is the same.
         level.known = true;
         level.device = st.st_dev;
         level.inode = st.st_ino;
@@ -266,8 +276,7 @@ bool DirBox::enterChild(const QString& path, QStringView name) {
     // must not run out of them. Coming back up reopens them through "..".
     if (m_levels.size() > kMaxKeptFolders) {
         Level& far = m_levels[m_levels.size() - 1 - kMaxKeptFolders];
-        if (far.fd >= 0) ::close(far.fd);
-        far.fd = -1;
+        closeLevel(far);
     }
     m_path = path;
     m_linux = linux;
@@ -314,8 +323,8 @@ bool DirBox::moveUpTo(size_t level) {
     // The folder held open since the way down is the one to go back to, whatever has been renamed since.
     int fd = m_levels[level].fd;
     if (fd >= 0 && fstat(fd, &st) != 0) {
-        ::close(fd);
-        m_levels[level].fd = fd = -1;
+        closeLevel(m_levels[level]);
+        fd = -1;
     }
     bool checked = fd >= 0;  // st describes the folder: its listing is current if its time is unchanged
     const bool opensHere = !checked;
@@ -326,9 +335,7 @@ bool DirBox::moveUpTo(size_t level) {
     }
     const auto& kept = m_levels[level].listing;
     const bool current =
-        kept && (checked ? S_ISDIR(st.st_mode) && st.st_mtim.tv_sec == kept->modified.tv_sec &&
-                               st.st_mtim.tv_nsec == kept->modified.tv_nsec
-                         : FolderReader::isCurrent(*kept, linux, fd));
+        kept && (checked ? FolderReader::isCurrent(*kept, st) : FolderReader::isCurrent(*kept, linux, fd));
     auto listing = current ? kept : FolderReader::read(linux, 0, fd);
     if (!listing) {
         if (opensHere && fd >= 0) ::close(fd);
@@ -411,10 +418,15 @@ bool DirBox::reread() {
 }
 
 void DirBox::closeFrom(size_t from) {
-    for (size_t level = from; level < m_levels.size(); ++level) {
-        if (m_levels[level].fd >= 0) ::close(m_levels[level].fd);
-        m_levels[level].fd = -1;
-    }
+    for (size_t level = from; level < m_levels.size(); ++level) closeLevel(m_levels[level]);
+}
+
+void DirBox::closeLevel(Level& level) {
+    if (level.held)
+        level.held.reset();
+    else if (level.fd >= 0)
+        ::close(level.fd);
+    level.fd = -1;
 }
 
 void DirBox::moved(size_t firstChangedLevel) {

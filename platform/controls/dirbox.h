@@ -70,10 +70,11 @@ private:
         // Kept while moving down: going back up then needs no new read, so a walk through a folder of ten
         // thousand subfolders reads it once, not once per subfolder. Null for ancestors never opened.
         std::shared_ptr<const FolderListing> listing;
-        // The folder open (O_PATH), owned, or -1. Kept for the open folder and the ancestors just above it:
-        // a walk goes back up to each parent once per subfolder, and reopening it through ".." would cost
-        // two calls more each time.
+        // The folder open (O_PATH), or -1: owned, or the read-ahead's when held is set. Kept for the open
+        // folder and the ancestors just above it: a walk goes back up to each parent once per subfolder, and
+        // reopening it through ".." would cost two calls more each time.
         int fd = -1;
+        std::shared_ptr<const HeldFolder> held = nullptr;
         // When the listing was last known to be current (FolderReader::nowMs()); -1: never.
         qint64 currentAtMs = -1;
     };
@@ -88,6 +89,7 @@ private:
     int openAncestor(size_t level, struct stat* st) const;
     // Closes the descriptors of the levels from `from` down.
     void closeFrom(size_t from);
+    static void closeLevel(Level& level);
     void moved(size_t firstChangedLevel);
 
     QString m_path;

@@ -51,22 +51,10 @@ bool isInside(const QByteArray& path, const QByteArray& folder) {
            (folder.endsWith('/') || path.at(folder.size()) == '/');
 }
 
-struct OpenFolder {
-    OpenFolder(int fd, int* openCount) : fd(fd), openCount(openCount) { ++*openCount; }
-    ~OpenFolder() {
-        close(fd);
-        --*openCount;
-    }
-    OpenFolder(const OpenFolder&) = delete;
-    OpenFolder& operator=(const OpenFolder&) = delete;
-    const int fd;
-    int* const openCount;
-};
-
 struct Pending {
     QByteArray path;
     qsizetype nameAt;  // where the folder's own name starts in path
-    std::shared_ptr<OpenFolder> parent;
+    std::shared_ptr<const HeldFolder> parent;
 };
 
 }  // namespace
@@ -145,18 +133,19 @@ std::shared_ptr<const FolderListing> FolderReadAhead::take(const QByteArray& lin
 
 void FolderReadAhead::run() {
     pthread_setname_np(pthread_self(), "read-ahead");
-    int openCount = 0;
-    auto keepOpen = [&openCount](int fd) -> std::shared_ptr<OpenFolder> {
+    // A folder with subfolders stays open for them, and for the walk to hold when it comes to it.
+    auto keepOpen = [](int fd, FolderListing& listing) -> std::shared_ptr<const HeldFolder> {
         if (fd < 0) return nullptr;
-        if (openCount >= kMaxOpenFolders) {
+        if (listing.folders.isEmpty() || HeldFolder::openCount() >= kMaxOpenFolders) {
             close(fd);
             return nullptr;
         }
-        return std::make_shared<OpenFolder>(fd, &openCount);
+        listing.held = std::make_shared<const HeldFolder>(fd);
+        return listing.held;
     };
     std::vector<Pending> stack;
     auto pushSubfolders = [&stack](const QByteArray& path, const FolderListing& listing,
-                                   const std::shared_ptr<OpenFolder>& open) {
+                                   const std::shared_ptr<const HeldFolder>& open) {
         // Last first, so the first subfolder is the next taken, as the walk goes. Each path is made in one
         // piece: the read-ahead makes one for every folder of the tree.
         for (qsizetype i = listing.folders.size() - 1; i >= 0; --i) {
@@ -168,8 +157,12 @@ void FolderReadAhead::run() {
     };
 
     int fd = -1;
-    if (auto root = FolderReader::readWithin(-1, {}, m_root, &fd))
-        pushSubfolders(m_root, *root, keepOpen(fd));
+    if (auto root = FolderReader::readWithin(-1, {}, m_root, &fd)) {
+        pushSubfolders(m_root, *root, keepOpen(fd, *root));
+        root->held.reset();  // the walk reads its starting folder itself
+    } else if (fd >= 0) {
+        close(fd);
+    }
 
     std::unique_lock lock(m_mutex, std::defer_lock);
     lockSoon(lock);
@@ -198,11 +191,14 @@ void FolderReadAhead::run() {
         lock.unlock();
 
         auto listing = FolderReader::readWithin(
-            next.parent ? next.parent->fd : -1,
+            next.parent ? next.parent->fd() : -1,
             QByteArray::fromRawData(next.path.constData() + next.nameAt, next.path.size() - next.nameAt),
             next.path, &fd);
         next.parent.reset();
-        if (listing) pushSubfolders(next.path, *listing, keepOpen(fd));
+        if (listing)
+            pushSubfolders(next.path, *listing, keepOpen(fd, *listing));
+        else if (fd >= 0)
+            close(fd);
 
         lockSoon(lock);
         m_reading.clear();

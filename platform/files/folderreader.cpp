@@ -37,17 +37,20 @@ int openFolder(const QByteArray& path, int flags) { return LongPath::open(path, 
 
 bool statFolder(const QByteArray& path, struct stat* st) { return LongPath::stat(path, st); }
 
+// How much older than the read a folder's time must be for the listing to be timed: a change made while
+// the folder was being read may carry a time up to a clock tick before it, and a network file system's
+// clock may lag this one's.
+constexpr qint64 kRacyNs = 2'000'000'000;
+
+qint64 nanosecondsOf(const struct timespec& t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
 // Lists an open folder; the descriptor stays open.
 std::shared_ptr<FolderListing> listFolder(int fd) {
     auto listing = std::make_shared<FolderListing>();
     listing->readAtMs = nowMs();
-    struct stat folderStat;
-    if (fstat(fd, &folderStat) == 0) {
-        listing->modified = folderStat.st_mtim;
-        listing->identified = true;
-        listing->device = folderStat.st_dev;
-        listing->inode = folderStat.st_ino;
-    }
+    // The file system's clock (file times come from the coarse one), from the process's own memory.
+    struct timespec readStarted {};
+    clock_gettime(CLOCK_REALTIME_COARSE, &readStarted);
     // One buffer per thread: the walk's own thread and the read-ahead list folders at the same time. The
     // names gather in scratch lists kept the same way, so a folder costs only its sorted lists' memory.
     thread_local std::vector<char> buffer(64 * 1024);
@@ -93,6 +96,20 @@ std::shared_ptr<FolderListing> listFolder(int fd) {
                 folderIsLink.push_back(isLink);
             } else {
                 files.appendUtf8(bytes);
+            }
+        }
+    }
+    // Timed after the read, only when a walk may come back to it: a time from before a change made during
+    // the read would pass for current, so a time that recent leaves the listing untimed.
+    if (!folders.isEmpty()) {
+        struct stat folderStat;
+        if (fstat(fd, &folderStat) == 0) {
+            listing->identified = true;
+            listing->device = folderStat.st_dev;
+            listing->inode = folderStat.st_ino;
+            if (nanosecondsOf(folderStat.st_mtim) < nanosecondsOf(readStarted) - kRacyNs) {
+                listing->modified = folderStat.st_mtim;
+                listing->timed = true;
             }
         }
     }
@@ -208,9 +225,14 @@ std::shared_ptr<const FolderListing> read(const QByteArray& linuxPath, int trust
 }
 
 bool isCurrent(const FolderListing& listing, const QByteArray& linuxPath, int folderFd) {
+    if (!listing.timed) return false;
     struct stat st;
     const bool found = folderFd >= 0 ? fstat(folderFd, &st) == 0 : statFolder(linuxPath, &st);
-    return found && S_ISDIR(st.st_mode) && sameTime(st.st_mtim, listing.modified);
+    return found && isCurrent(listing, st);
+}
+
+bool isCurrent(const FolderListing& listing, const struct stat& folder) {
+    return listing.timed && S_ISDIR(folder.st_mode) && sameTime(folder.st_mtim, listing.modified);
 }
 
 }  // namespace FolderReader

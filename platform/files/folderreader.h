@@ -11,6 +11,7 @@
 
 #include "common/packednames.h"
 #include "platform/files/aheadsource.h"
+#include "platform/files/heldfolder.h"
 
 // One read of a Linux folder: its subfolders and files, each sorted without regard to case. Hidden (dot)
 // names and names a drive path cannot hold are left out.
@@ -18,13 +19,19 @@ struct FolderListing {
     PackedNames folders;
     std::vector<bool> folderIsLink;
     PackedNames files;
+    // The folder's time when it was read, when timed: a listing untimed is never taken as current, only
+    // read again. A folder without subfolders is not timed: a walk does not come back to it, and asking
+    // would cost a call for every such folder of a tree.
     struct timespec modified {};
-    // Which folder was read (its device and inode), when known: a box that holds the folder open can tell
-    // it is the same one without asking again.
+    bool timed = false;
+    // Which folder was read (its device and inode), when known (as timed): a box that holds the folder open
+    // can tell it is the same one without asking again.
     bool identified = false;
     dev_t device = 0;
     ino_t inode = 0;
     qint64 readAtMs = 0;  // on FolderReader::nowMs()'s clock
+    // The folder still open from its read ahead, when it has subfolders and the read-ahead kept it.
+    std::shared_ptr<const HeldFolder> held;
 };
 
 namespace FolderReader {
@@ -54,5 +61,7 @@ std::shared_ptr<FolderListing> readWithin(int parentFd, const QByteArray& name, 
 
 // Whether a listing still describes the folder (its modification time is unchanged); folderFd as for read.
 bool isCurrent(const FolderListing& listing, const QByteArray& linuxPath, int folderFd = -1);
+// The same, for a caller that has the folder's status already.
+bool isCurrent(const FolderListing& listing, const struct stat& folder);
 
 }  // namespace FolderReader

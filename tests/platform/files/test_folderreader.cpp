@@ -28,16 +28,55 @@ TEST(FolderReader, ListsWhatADrivePathCanHold) {
     unlink(latin1Name.constData());  // QTemporaryDir cannot name it to remove it
 }
 
+namespace {
+
+// Sets a folder's time an hour back, as a folder not touched lately has.
+void ageFolder(const QByteArray& path) {
+    struct timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 3600;
+    times[1] = times[0];
+    ASSERT_EQ(utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+}
+
+}  // namespace
+
 TEST(FolderReader, RereadsAChangedFolder) {
-    SandBox box({"a.txt"});
+    SandBox box({"a.txt", "sub/"});
     const QByteArray path = QFile::encodeName(box.path());
+    ageFolder(path);
     const auto first = FolderReader::read(path);
+    EXPECT_TRUE(first->timed);
     EXPECT_EQ(FolderReader::read(path), first);  // unchanged: the same read
-    usleep(10000);
     writeFile(box.file("b.txt"), "b");
     const auto second = FolderReader::read(path);
     EXPECT_FALSE(FolderReader::isCurrent(*first, path));
     EXPECT_EQ(second->files.toList(), (QStringList{"a.txt", "b.txt"}));
+}
+
+// A listing that cannot vouch for itself is read again, never taken as current: a folder without
+// subfolders (not timed, to spare a call per folder of a walk), and one changed so lately that a change
+// made while it was read may carry the same time.
+TEST(FolderReader, RereadsWhatItCouldNotTime) {
+    struct Case {
+        const char* what;
+        QStringList files;
+        bool aged;
+    };
+    for (const Case& c :
+         {Case{"without subfolders", {"a.txt"}, true}, Case{"changed just now", {"a.txt", "sub/"}, false}}) {
+        SCOPED_TRACE(c.what);
+        SandBox box(c.files);
+        const QByteArray path = QFile::encodeName(box.path());
+        if (c.aged) ageFolder(path);
+        const auto first = FolderReader::read(path);
+        ASSERT_TRUE(first);
+        EXPECT_FALSE(first->timed);
+        EXPECT_FALSE(FolderReader::isCurrent(*first, path));
+        const auto again = FolderReader::read(path);
+        EXPECT_NE(again, first);
+        EXPECT_EQ(again->files.toList(), QStringList{"a.txt"});
+    }
 }
 
 TEST(FolderReader, OpensAFolderOnlyWhenItMustAskTheFileSystem) {
