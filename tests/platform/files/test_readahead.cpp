@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -77,21 +78,40 @@ protected:
     long m_folders = 0;  // below the root, links left out: what the thread reads
 };
 
+// Each listing comes with its folder still open when it has subfolders (the walk holds that instead of
+// opening the folder again), a bounded number of them, all closed once let go.
 TEST_F(ReadAheadTest, HandsOverEveryFolderInWalkOrder) {
-    FolderReadAhead ahead(m_root);
-    waitForReads(ahead, m_folders);
-    const QList<QByteArray> order = walk(m_root, [&](const QByteArray& folder) {
-        SCOPED_TRACE(folder.toStdString());
-        const auto taken = ahead.take(folder);
-        ASSERT_TRUE(taken);
-        const auto direct = readDirectly(folder);
-        EXPECT_EQ(taken->folders, direct->folders);
-        EXPECT_EQ(taken->files, direct->files);
-    });
-    EXPECT_GT(order.size(), 70);
-    EXPECT_FALSE(order.contains(m_root + "/b/toA"));
-    EXPECT_EQ(ahead.stats().taken, order.size());
-    EXPECT_EQ(ahead.stats().missed, 0);
+    {
+        FolderReadAhead ahead(m_root);
+        waitForReads(ahead, m_folders);
+        long held = 0;
+        const QList<QByteArray> order = walk(m_root, [&](const QByteArray& folder) {
+            SCOPED_TRACE(folder.toStdString());
+            const auto taken = ahead.take(folder);
+            ASSERT_TRUE(taken);
+            const auto direct = readDirectly(folder);
+            EXPECT_EQ(taken->folders, direct->folders);
+            EXPECT_EQ(taken->files, direct->files);
+            if (direct->folders.isEmpty()) {
+                EXPECT_FALSE(taken->held);
+            }
+            if (taken->held) {
+                ++held;
+                struct stat open {
+                }, named{};
+                ASSERT_EQ(fstat(taken->held->fd(), &open), 0);
+                ASSERT_EQ(stat(folder.constData(), &named), 0);
+                EXPECT_EQ(open.st_ino, named.st_ino);
+            }
+        });
+        EXPECT_GT(order.size(), 70);
+        EXPECT_FALSE(order.contains(m_root + "/b/toA"));
+        EXPECT_EQ(ahead.stats().taken, order.size());
+        EXPECT_EQ(ahead.stats().missed, 0);
+        EXPECT_GT(held, 3);
+        EXPECT_LE(HeldFolder::openCount(), 64);
+    }
+    EXPECT_EQ(HeldFolder::openCount(), 0);
 }
 
 TEST_F(ReadAheadTest, WalkReadsWhatWasNotReadAheadAndFindsTheRest) {
