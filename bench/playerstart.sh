@@ -8,10 +8,11 @@
 # Starts Xvfb at 1920x1080x24 with openbox unless DISPLAY is set, and a private session bus unless one is.
 # Each quorvel start reads a c:\pictures.txt naming one 300x200 pure blue picture and a c:\sounds.txt naming
 # one sound, first one line each, then 100,000 lines each; its clock runs from just before the process starts
-# until the picture's blue is on the screen. Right is pressed (xdotool, as a keyboard types) once the player's
-# green stage is on the screen, which fills the window only when the lists are loaded (a press before that
-# answers with a step that has no picture), and again whenever a step answers without the picture (the stage
-# takes another colour) or nothing answers within half a second, as a user presses again. feh starts with the
+# until the picture's blue is on the screen. Right is pressed (by the probe, through the X server's test
+# extension, as a keyboard types) once the player's green stage is on the screen, which fills the window only
+# when the lists are loaded (a press before that answers with a step that has no picture), and again whenever
+# a step answers without the picture (the stage takes another colour) or nothing answers within half a
+# second, as a user presses again. feh starts with the
 # same picture (then with a 100,000-line file list of it) and its clock stops when the same blue is on the
 # screen. A small X probe, compiled here, starts each program and reads one pixel of the screen every 5 ms (the
 # figures' resolution; a read's own time, which waits while the server is busy drawing, is printed), 150,100
@@ -55,11 +56,11 @@ need=()
 command -v dbus-run-session >/dev/null || need+=(dbus dbus-bin)
 [ -z "${DISPLAY:-}" ] && { command -v Xvfb >/dev/null || need+=(xvfb); command -v openbox >/dev/null || need+=(openbox); }
 command -v feh >/dev/null || need+=(feh)
-command -v xdotool >/dev/null || need+=(xdotool)
 command -v convert >/dev/null || need+=(imagemagick)
 command -v sox >/dev/null || need+=(sox)
 command -v cc >/dev/null || need+=(gcc)
 [ -e /usr/include/X11/Xlib.h ] || need+=(libx11-dev)
+[ -e /usr/include/X11/extensions/XTest.h ] || need+=(libxtst-dev)
 if [ ${#need[@]} -gt 0 ]; then
     echo "playerstart: installing ${need[*]}" >&2
     sudo=
@@ -88,6 +89,7 @@ cat >"$work/probe.c" <<'EOF'
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <errno.h>
 #include <signal.h>
 #include <spawn.h>
@@ -115,16 +117,15 @@ static pid_t spawn(char** argv) {
     return posix_spawnp(&pid, argv[0], NULL, NULL, argv, environ) == 0 ? pid : -1;
 }
 
-// Through the server's test extension, as a keyboard types: into the window that has the focus.
-static pid_t press(const char* key) {
-    char* argv[] = {"xdotool", "key", (char*)key, NULL};
-    return spawn(argv);
-}
-
-static void reap(pid_t* helper) {
-    int status;
-    if (*helper > 0) waitpid(*helper, &status, 0);
-    *helper = -1;
+// Through the server's test extension, as a keyboard types: into the window that has the focus. Sent from
+// here, not by starting xdotool, whose own start (tens of milliseconds) no user's key press has.
+static int press(Display* d, const char* key) {
+    const KeyCode code = XKeysymToKeycode(d, XStringToKeysym(key));
+    if (!code) return 0;
+    XTestFakeKeyEvent(d, code, True, 0);
+    XTestFakeKeyEvent(d, code, False, 0);
+    XFlush(d);
+    return 1;
 }
 
 // The window may go between two requests.
@@ -211,7 +212,6 @@ int main(int argc, char** argv) {
     long reads = 0;
     int presses = 0;
     unsigned long at_press = 0;
-    pid_t helper = -1;
     const char* failure = NULL;
     int status;
     for (;; nap_ms(every)) {
@@ -258,8 +258,7 @@ int main(int argc, char** argv) {
             const int ready = !has_stage || staged >= 0;
             if (key && ready &&
                 (presses == 0 || (rgb != stage && rgb != at_press) || r1 - t0 - last_press > 500)) {
-                reap(&helper);
-                helper = press(key);
+                press(d, key);
                 last_press = now_ms() - t0;
                 if (!presses) pressed = last_press;
                 ++presses;
@@ -281,12 +280,7 @@ int main(int argc, char** argv) {
 
     // Closed as asked and reaped; one that does not end within the time allowed is killed, and fails the run.
     if (pid > 0) {
-        reap(&helper);
-        pid_t closer = -1;
-        if (win && strcmp(close_with, "kill") != 0)
-            closer = press(close_with);
-        else
-            kill(pid, SIGTERM);
+        if (!win || strcmp(close_with, "kill") == 0 || !press(d, close_with)) kill(pid, SIGTERM);
         const double c0 = now_ms();
         while (waitpid(pid, &status, WNOHANG) == 0) {
             if (now_ms() - c0 > timeout) {
@@ -298,15 +292,13 @@ int main(int argc, char** argv) {
             }
             nap_ms(5);
         }
-        reap(&closer);
     }
-    reap(&helper);
     XCloseDisplay(d);
     return failure ? 1 : 0;
 }
 EOF
 PROBE=$work/probe
-cc -O2 -o "$PROBE" "$work/probe.c" -lX11 2>"$work/cc.log" ||
+cc -O2 -o "$PROBE" "$work/probe.c" -lXtst -lX11 2>"$work/cc.log" ||
     { echo "playerstart: cannot build the probe" >&2; cat "$work/cc.log" >&2; exit 1; }
 
 # Drives with one-line and 100,000-line lists of the same picture and sound, and feh's file lists of it.
