@@ -21,7 +21,8 @@
 // (name@c:\folder) and sorted as the list sorts; then count and order are checked against the list. A thread
 // posts an event every millisecond during the search; the delay until the window handles it is what a user
 // feels, layout and painting included. The accessibility bridge is on when run with --show, a session bus and
-// QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1; offscreen there is none.
+// QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1; offscreen there is none. Before the first run the tree is walked once
+// off the clock, so that no run reads it cold from the disk.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -55,6 +56,7 @@
 #include "platform/app/boxwalkhost.h"
 #include "platform/app/fixedwindow.h"
 #include "platform/files/folderreadahead.h"
+#include "platform/files/treewalk.h"
 
 // corvanta/main.cpp, built into this benchmark under this name.
 int corvantaMain(int argc, char** argv);
@@ -475,6 +477,17 @@ int main(int argc, char** argv) {
         }
         return whole;
     };
+    // Off the clock, once: the whole tree walked, so that every run, the first included, finds the folders
+    // in the kernel's caches as the others do. A tree just made or pushed out of memory is read from the
+    // disk on its first walk, for every program alike (bfs on a million files: 8.8 s cold, 2.3 s warm).
+    {
+        QElapsedTimer warming;
+        warming.start();
+        long files = 0;
+        TreeWalk::forEachFile(QStringLiteral("c:\\"), [&files](const QString&, QStringView) { ++files; });
+        std::printf("warm-up            %lld ms to walk the %ld files once, off the clock\n",
+                    (long long)warming.elapsed(), files);
+    }
     std::vector<qint64> probeDelays;
     long fullKiB = 0;
     qint64 publishes = 0, rowsPainted = 0, longestPublishUs = 0, merges = 0, mergeUs = 0, longestMergeUs = 0,
