@@ -134,13 +134,13 @@ std::shared_ptr<const FolderListing> FolderReadAhead::take(const QByteArray& lin
 void FolderReadAhead::run() {
     pthread_setname_np(pthread_self(), "read-ahead");
     // A folder with subfolders stays open for them, and for the walk to hold when it comes to it.
-    auto keepOpen = [](int fd, FolderListing& listing) -> std::shared_ptr<const HeldFolder> {
+    auto keepOpen = [this](int fd, FolderListing& listing) -> std::shared_ptr<const HeldFolder> {
         if (fd < 0) return nullptr;
         if (listing.folders.isEmpty() || HeldFolder::openCount() >= kMaxOpenFolders) {
             close(fd);
             return nullptr;
         }
-        listing.held = std::make_shared<const HeldFolder>(fd);
+        listing.held = std::make_shared<const HeldFolder>(fd, m_closer);
         return listing.held;
     };
     std::vector<Pending> stack;
@@ -195,6 +195,7 @@ void FolderReadAhead::run() {
             QByteArray::fromRawData(next.path.constData() + next.nameAt, next.path.size() - next.nameAt),
             next.path, &fd);
         next.parent.reset();
+        m_closer->drain();
         if (listing)
             pushSubfolders(next.path, *listing, keepOpen(fd, *listing));
         else if (fd >= 0)
@@ -217,6 +218,7 @@ void FolderReadAhead::run() {
     }
     m_reading.clear();
     lock.unlock();
-    // The open folders close with the stack, on this thread.
+    // The open folders close with the stack, on this thread; those still held close when let go.
     stack.clear();
+    m_closer->shut();
 }

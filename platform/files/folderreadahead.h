@@ -66,5 +66,7 @@ private:
     bool m_stop = false;
     bool m_workerWaiting = false;
 
+    // The folders the walk lets go of are closed on the thread, which has time for it.
+    const std::shared_ptr<HeldFolder::Closer> m_closer = std::make_shared<HeldFolder::Closer>();
     std::thread m_thread;
 };

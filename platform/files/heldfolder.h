@@ -1,27 +1,45 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 // A folder left open after its read, for whoever still needs it: the read-ahead opens its subfolders
 // through it, and the directory box holds it as the walk's open folder instead of opening it again. Closed
-// when the last holder lets go, on whichever thread that is.
+// when the last holder lets go.
 class HeldFolder {
 public:
-    explicit HeldFolder(int fd) : m_fd(fd) { s_open.fetch_add(1, std::memory_order_relaxed); }
-    ~HeldFolder() {
-        ::close(m_fd);
-        s_open.fetch_sub(1, std::memory_order_relaxed);
-    }
+    // Where folders let go of are closed: queued for the thread that drains it (the read-ahead, so that the
+    // walk's thread, which lets go of most of them, spends no call on it), or at once once it is shut.
+    class Closer {
+    public:
+        ~Closer() { shut(); }
+        void close(int fd);
+        // Closes what is queued.
+        void drain();
+        // Drains, and from now on closes at once.
+        void shut();
+
+    private:
+        std::mutex m_mutex;
+        std::vector<int> m_queued;
+        bool m_shut = false;
+    };
+
+    explicit HeldFolder(int fd, std::shared_ptr<Closer> closer = nullptr);
+    ~HeldFolder();
     HeldFolder(const HeldFolder&) = delete;
     HeldFolder& operator=(const HeldFolder&) = delete;
 
     int fd() const { return m_fd; }
-    // How many are open in the process: the read-ahead keeps no more than a few dozen.
+    // How many are open in the process, queued ones included: the read-ahead keeps no more than a few dozen.
     static int openCount() { return s_open.load(std::memory_order_relaxed); }
 
 private:
+    static void closeNow(int fd);
+
     const int m_fd;
+    const std::shared_ptr<Closer> m_closer;
     static inline std::atomic<int> s_open{0};
 };

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -145,4 +146,27 @@ TEST(FolderReadAhead, EndsPromptlyWhileWaitingForTheWalk) {
     waitForReads(*ahead);
     ahead.reset();
     SUCCEED();
+}
+
+// A folder let go of on the walk's thread waits, still open and counted, for the read-ahead's thread to
+// close it; once the read-ahead has ended, one let go of closes at once.
+TEST(HeldFolder, ClosesWhereItsCloserSays) {
+    auto isOpen = [](int fd) { return fcntl(fd, F_GETFD) != -1; };
+    const int before = HeldFolder::openCount();
+    const auto closer = std::make_shared<HeldFolder::Closer>();
+    const int queued = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(queued, 0);
+    std::make_shared<HeldFolder>(queued, closer).reset();
+    EXPECT_TRUE(isOpen(queued));
+    EXPECT_EQ(HeldFolder::openCount(), before + 1);
+    closer->drain();
+    EXPECT_FALSE(isOpen(queued));
+    EXPECT_EQ(HeldFolder::openCount(), before);
+
+    closer->shut();
+    const int late = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(late, 0);
+    std::make_shared<HeldFolder>(late, closer).reset();
+    EXPECT_FALSE(isOpen(late));
+    EXPECT_EQ(HeldFolder::openCount(), before);
 }
