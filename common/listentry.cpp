@@ -3,6 +3,7 @@
 #include "common/drivepath.h"
 #include "common/failure.h"
 #include "common/sortedstrings.h"
+#include "common/utf8.h"
 
 namespace ListEntry {
 
@@ -66,7 +67,7 @@ QByteArray formLines(const SortedStrings& items, LineForm form) {
         if (form == LineForm::AsShown || form == LineForm::NameFirst) {
             bytes.append(utf8);
         } else {
-            bytes.append(formLine(QString::fromUtf8(utf8), form).toUtf8());
+            bytes.append(formLine(utf8ToText(utf8), form).toUtf8());
         }
         bytes.append("\r\n");
     });

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "common/asciifold.h"
+#include "common/utf8.h"
 
 namespace NameOrder {
 
@@ -37,8 +38,7 @@ bool less(QByteArrayView a, QByteArrayView b) {
     const auto isAscii = [](QByteArrayView name) {
         return std::all_of(name.begin(), name.end(), [](char c) { return uchar(c) < 128; });
     };
-    if (!isAscii(a) || !isAscii(b))
-        return less(QString::fromUtf8(a.data(), a.size()), QString::fromUtf8(b.data(), b.size()));
+    if (!isAscii(a) || !isAscii(b)) return less(utf8ToText(a), utf8ToText(b));
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
         const char x = foldAscii(a[i]), y = foldAscii(b[i]);

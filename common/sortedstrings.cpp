@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/asciifold.h"
+#include "common/utf8.h"
 
 namespace {
 
@@ -893,7 +894,7 @@ qsizetype SortedStrings::count() const { return m_tree ? m_tree->total : 0; }
 QString SortedStrings::at(qsizetype i) const {
     if (i < 0 || i >= count()) return {};
     const Leaf* leaf = m_tree->find(i, nullptr);
-    return QString::fromUtf8(leaf->item(int(i)));
+    return utf8ToText(leaf->item(int(i)));
 }
 
 QByteArray SortedStrings::utf8At(qsizetype i) const {

@@ -104,7 +104,7 @@ std::optional<QString> fromLinux(const QByteArray& linuxPath) {
         // file than the one chosen; callers clean their paths first.
         if (!isWritableName(name) || name == "." || name == "..") return std::nullopt;
         if (!first) result += u'\\';
-        result += QString::fromUtf8(name);
+        result += utf8ToText(name);
         first = false;
     }
     return result;

@@ -3,6 +3,7 @@
 #include "common/failure.h"
 #include "common/listentry.h"
 #include "common/sortedstrings.h"
+#include "common/utf8.h"
 
 using namespace ListEntry;
 
@@ -36,7 +37,7 @@ const Split kSplits[] = {
 
 SortedStrings listOf(std::initializer_list<const char*> items) {
     SortedStrings list;
-    for (const char* item : items) list.insert(QString::fromUtf8(item));
+    for (const char* item : items) list.insert(utf8ToText(item));
     return list;
 }
 
@@ -97,6 +98,7 @@ TEST(LineForms, WholeListsInEachForm) {
         {{}, LineForm::AsShown, ""},
         {{}, LineForm::NameFirst, nullptr},
         {{"caf\xC3\xA9.wav@c:\\"}, LineForm::RegularPath, "c:\\\\caf\xC3\xA9.wav\r\n"},
+        {{"\xEF\xBB\xBFz.wav@c:\\x"}, LineForm::RegularPath, "c:\\x\\\xEF\xBB\xBFz.wav\r\n"},  // U+FEFF kept
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "form " << int(c.form) << ", " << c.items.size() << " items");

@@ -161,18 +161,17 @@ TEST(SortedStrings, OutOfRangeIndicesAreHarmless) {
 }
 
 TEST(SortedStrings, NonAsciiTextsRoundTrip) {
-    const QString texts[] = {QStringLiteral("b"),
-                             QString::fromUtf8("\xc3\x84pfel@c:\\B\xc3\xa4ume"),
-                             QString::fromUtf8("\xc3\xa4pfel"),
-                             QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac"),
-                             QString::fromUtf8("\xf0\x9f\x98\x80.jpg"),
-                             QString()};
+    const QString texts[] = {QStringLiteral("b"), QString::fromUtf8("\xc3\x84pfel@c:\\B\xc3\xa4ume"),
+                             QString::fromUtf8("\xc3\xa4pfel"), QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac"),
+                             QString::fromUtf8("\xf0\x9f\x98\x80.jpg"), QString(),
+                             // A name may start with U+FEFF, which is no byte-order mark inside a list.
+                             QStringLiteral(u"\uFEFFz.wav@c:\\")};
     SortedStrings s;
     for (const QString& t : texts) s.insert(t);
     // Raw UTF-8 byte order: empty, ASCII, then by lead bytes.
-    const QString expected[] = {QString(), texts[0], texts[1], texts[2], texts[3], texts[4]};
-    ASSERT_EQ(s.count(), 6);
-    for (int i = 0; i < 6; ++i) {
+    const QString expected[] = {QString(), texts[0], texts[1], texts[2], texts[3], texts[6], texts[4]};
+    ASSERT_EQ(s.count(), 7);
+    for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(s.at(i), expected[i]) << i;
         EXPECT_EQ(s.utf8At(i), expected[i].toUtf8()) << i;
     }

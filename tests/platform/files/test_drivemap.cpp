@@ -25,6 +25,7 @@ TEST(DriveMap, MapsLettersToFolders) {
     // Back again: the deepest drive folder holding the path wins.
     EXPECT_EQ(DriveMap::fromLinux(root), QString("c:\\"));
     EXPECT_EQ(DriveMap::fromLinux(root + "/Music/"), QString("c:\\Music"));
+    EXPECT_EQ(DriveMap::fromLinux(root + "/\xEF\xBB\xBFx"), QStringLiteral(u"c:\\\uFEFFx"));  // U+FEFF kept
     EXPECT_EQ(DriveMap::fromLinux("/etc"), QString("z:\\etc"));
     EXPECT_EQ(DriveMap::fromLinux("/"), QString("z:\\"));
     EXPECT_FALSE(DriveMap::fromLinux("/tmp/back\\slash"));
