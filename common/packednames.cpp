@@ -18,7 +18,9 @@ void PackedNames::reserve(qsizetype names, qsizetype characters) {
 }
 
 void PackedNames::appendUtf8(QByteArrayView name) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // Each name on its own: a U+FEFF that starts one is part of it, not a byte-order mark.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const qsizetype at = m_text.size();
     // UTF-8 never takes fewer bytes than UTF-16 takes units.
     m_text.resize(at + name.size());

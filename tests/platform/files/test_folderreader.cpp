@@ -14,6 +14,9 @@ TEST(FolderReader, ListsWhatADrivePathCanHold) {
         {"b.txt", "A.txt", ".hidden.txt", "sub/", "Sub2/", ".cache/", "back\\slash.txt", "line\nbreak.txt"});
     const QByteArray latin1Name = QFile::encodeName(box.path()) + "/caf\xE9.txt";  // not UTF-8 on disk
     close(open(latin1Name.constData(), O_CREAT | O_WRONLY, 0600));
+    // A name may start with U+FEFF: it is part of the name, no byte-order mark.
+    const QByteArray markedName = QFile::encodeName(box.path()) + "/\xEF\xBB\xBFmarked.txt";
+    close(open(markedName.constData(), O_CREAT | O_WRONLY, 0600));
     ASSERT_EQ(symlink("sub", QFile::encodeName(box.file("linkdir")).constData()), 0);
     ASSERT_EQ(symlink("b.txt", QFile::encodeName(box.file("linkfile.txt")).constData()), 0);
     ASSERT_EQ(symlink("missing", QFile::encodeName(box.file("broken.txt")).constData()), 0);
@@ -23,7 +26,8 @@ TEST(FolderReader, ListsWhatADrivePathCanHold) {
     ASSERT_TRUE(listing);
     EXPECT_EQ(listing->folders.toList(), (QStringList{"linkdir", "sub", "Sub2"}));
     EXPECT_EQ(listing->folderIsLink, (std::vector<bool>{true, false, false}));
-    EXPECT_EQ(listing->files.toList(), (QStringList{"A.txt", "b.txt", "linkfile.txt"}));
+    EXPECT_EQ(listing->files.toList(),
+              (QStringList{"A.txt", "b.txt", "linkfile.txt", u"\uFEFFmarked.txt"_qs}));
     EXPECT_FALSE(FolderReader::read(QFile::encodeName(box.file("nowhere"))));
     unlink(latin1Name.constData());  // QTemporaryDir cannot name it to remove it
 }
