@@ -19,11 +19,11 @@
 # into quorvel's window (inside both places the player draws the picture) and the middle of feh's (which
 # centres it). Prints every run, the medians and quorvel's over feh's for each list size; for quorvel also
 # when its window was first viewable, when its green stage was first on the screen and how many presses it
-# took. Last, as the floor Qt itself sets, a Qt Widgets window that only paints itself green (bench/qtfloor):
-# when it is first viewable and when its green is on the screen. Sound goes to SDL's dummy driver unless
-# SDL_AUDIODRIVER is set. Installs what it needs with apt-get when missing. Exits 1 when a start fails (no window,
-# or no picture, within 10 s) or a program does not end
-# within 10 s of being closed.
+# took. With the one-line lists, in the same turns, the floor Qt itself sets: a Qt Widgets window that only
+# paints itself green (bench/qtfloor), when it is first viewable and when its green is on the screen, and
+# quorvel's picture over that green. Sound goes to SDL's dummy driver unless SDL_AUDIODRIVER is set. Installs
+# what it needs with apt-get when missing. Exits 1 when a start fails (no window, or no picture, within 10 s)
+# or a program does not end within 10 s of being closed.
 set -u
 
 usage() {
@@ -350,15 +350,22 @@ for size in one many; do
         feh_args=(--geometry 1920x1080+0+0 -f "$drive/feh.txt")
     fi
     echo "$label"
-    : >"$work/q" && : >"$work/f"
+    : >"$work/q" && : >"$work/f" && : >"$work/b"
     for run in $(seq "$RUNS"); do
         q=$(DRIVE_C=$drive start "quorvel, $label, run $run" 150,100 0000FF --stage 00FF00 --key Right --close Escape \
             -- "$PLAYER") || exit 1
         f=$(start "feh, $label, run $run" centre 0000FF -- feh "${feh_args[@]}") || exit 1
         echo "$q" >>"$work/q" && echo "$f" >>"$work/f"
+        floor=
+        if [ "$size" = one ]; then
+            # The floor in the same turn, so that a machine that drifts moves both alike.
+            b=$(start "qtfloor, run $run" 150,100 00FF00 -- "$FLOOR") || exit 1
+            echo "$b" >>"$work/b"
+            floor="; bare Qt window: window $(field visible <<<"$b"), green $(field picture <<<"$b")"
+        fi
         echo "  run $run  quorvel: window $(field visible <<<"$q"), stage $(field stage <<<"$q")," \
             "pressed $(field pressed <<<"$q") ($(field presses <<<"$q")x), picture $(field picture <<<"$q");" \
-            "feh: picture $(field picture <<<"$f")"
+            "feh: picture $(field picture <<<"$f")$floor"
     done
     qv=$(field visible <"$work/q" | median) qs=$(field stage <"$work/q" | median)
     qp=$(field picture <"$work/q" | median) fp=$(field picture <"$work/f" | median)
@@ -368,14 +375,10 @@ for size in one many; do
         END { printf "%.2f ms mean, %.2f ms longest", s / n, m }')
     echo "  medians: quorvel window $qv, stage $qs, picture $qp; feh picture $fp;" \
         "quorvel/feh $(awk -v a="$qp" -v b="$fp" 'BEGIN { printf "%.2f", a / b }')x (a pixel read: $reads)"
+    if [ "$size" = one ]; then
+        # Qt's own floor: a Qt Widgets window that does nothing but paint itself green, timed the same way.
+        bg=$(field picture <"$work/b" | median)
+        echo "  bare Qt window (bench/qtfloor, painted green): window $(field visible <"$work/b" | median)," \
+            "green $bg; quorvel's picture over its green $(awk -v a="$qp" -v b="$bg" 'BEGIN { printf "%.2f", a / b }')x"
+    fi
 done
-
-# Qt's own floor: a Qt Widgets window that does nothing but paint itself green, timed the same way.
-echo "a bare Qt window (bench/qtfloor), painted green"
-: >"$work/b"
-for run in $(seq "$RUNS"); do
-    b=$(start "qtfloor, run $run" 150,100 00FF00 -- "$FLOOR") || exit 1
-    echo "$b" >>"$work/b"
-    echo "  run $run  window $(field visible <<<"$b"), green $(field picture <<<"$b")"
-done
-echo "  medians: window $(field visible <"$work/b" | median), green $(field picture <"$work/b" | median)"
