@@ -46,8 +46,7 @@ PackedNames PackedNames::sorted(const std::vector<bool>* alongside,
     thread_local std::vector<qsizetype> order;
     order.resize(m_ends.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = qsizetype(i);
-    std::sort(order.begin(), order.end(),
-              [this](qsizetype a, qsizetype b) { return NameOrder::less(at(a), at(b)); });
+    sortIndices(order);
     PackedNames result;
     result.reserve(size(), m_text.size());
     if (alongsideSorted) {
@@ -60,4 +59,16 @@ PackedNames PackedNames::sorted(const std::vector<bool>* alongside,
         if (alongside && alongsideSorted) alongsideSorted->push_back((*alongside)[size_t(i)]);
     }
     return result;
+}
+
+PackedNames PackedNames::fitted() const {
+    PackedNames result;
+    result.m_text = QString(m_text.constData(), m_text.size());
+    result.m_ends.assign(m_ends.begin(), m_ends.end());
+    return result;
+}
+
+void PackedNames::sortIndices(std::vector<qsizetype>& indices) const {
+    std::sort(indices.begin(), indices.end(),
+              [this](qsizetype a, qsizetype b) { return NameOrder::less(at(a), at(b)); });
 }

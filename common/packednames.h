@@ -29,6 +29,11 @@ public:
     // copy's two allocations a folder and nothing else.
     PackedNames sorted(const std::vector<bool>* alongside = nullptr,
                        std::vector<bool>* alongsideSorted = nullptr) const;
+    // The names as they are, in memory of their own that fits them.
+    PackedNames fitted() const;
+    // Puts indices of names into listing order: a list kept in the folder's own order is sorted only as far
+    // as it is shown.
+    void sortIndices(std::vector<qsizetype>& indices) const;
 
     bool operator==(const PackedNames& other) const = default;
 

@@ -60,6 +60,7 @@ void FileBox::refilter() {
         for (qsizetype i = 0; i < m_listing->files.size(); ++i) {
             if (m_wildcard.matches(m_listing->files.at(i))) m_matches.push_back(i);
         }
+        m_listing->files.sortIndices(m_matches);
     }
     // A new folder starts with nothing selected; the view catches up with the names in its next batch.
     if (selectionModel()->hasSelection() || selectionModel()->currentIndex().isValid()) {

@@ -114,7 +114,7 @@ std::shared_ptr<FolderListing> listFolder(int fd) {
         }
     }
     listing->folders = folders.sorted(&folderIsLink, &listing->folderIsLink);
-    listing->files = files.sorted();
+    listing->files = files.fitted();
     return listing;
 }
 

@@ -13,8 +13,9 @@
 #include "platform/files/aheadsource.h"
 #include "platform/files/heldfolder.h"
 
-// One read of a Linux folder: its subfolders and files, each sorted without regard to case. Hidden (dot)
-// names and names a drive path cannot hold are left out.
+// One read of a Linux folder: its subfolders, sorted without regard to case, and its files, in the folder's
+// own order (a search shows only those that match, and sorts only them). Hidden (dot) names and names a
+// drive path cannot hold are left out.
 struct FolderListing {
     PackedNames folders;
     std::vector<bool> folderIsLink;

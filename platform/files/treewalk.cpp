@@ -15,6 +15,7 @@ void forEachFile(const QString& driveFolder, const std::function<void(const QStr
     // Folders still to read, deepest last: a stack, not recursion, so a tree thousands of folders deep needs
     // no more than its list of names.
     std::vector<QString> waiting{driveFolder};
+    std::vector<qsizetype> order;  // a folder's files, in listing order
     while (!waiting.empty() && (!goOn || goOn())) {
         const QString folder = std::move(waiting.back());
         waiting.pop_back();
@@ -24,7 +25,10 @@ void forEachFile(const QString& driveFolder, const std::function<void(const QStr
         const auto listing = FolderReader::readWithin(-1, {}, *linuxPath, &fd);
         if (fd >= 0) ::close(fd);
         if (!listing) continue;
-        for (qsizetype i = 0; i < listing->files.size(); ++i) onFile(folder, listing->files.at(i));
+        order.resize(size_t(listing->files.size()));
+        for (size_t i = 0; i < order.size(); ++i) order[i] = qsizetype(i);
+        listing->files.sortIndices(order);
+        for (qsizetype i : order) onFile(folder, listing->files.at(i));
         for (qsizetype i = listing->folders.size() - 1; i >= 0; --i) {
             if (!listing->folderIsLink[size_t(i)])
                 waiting.push_back(DrivePath::join(folder, listing->folders.at(i).toString()));

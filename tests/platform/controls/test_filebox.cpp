@@ -38,3 +38,16 @@ TEST(FileBox, PlainMovesSelectTheRowTheyLandOn) {
     QTest::keyClick(&files, Qt::Key_Home, Qt::ControlModifier);
     EXPECT_FALSE(files.isSelected(0));
 }
+
+// The box shows the folder's matching files in name order, whatever order the file system lists them in.
+TEST(FileBox, ShowsTheMatchingFilesInNameOrder) {
+    SandBox box({"delta.wav", "Golf.wav", "charlie.txt", "bravo.WAV", "hotel.wav", "Alpha.wav", "echo.wav"});
+    EnvGuard drive("DRIVE_C", QFile::encodeName(box.path()));
+    FileBox files;
+    files.setPattern("*.wav");
+    ASSERT_TRUE(files.setPath("c:\\"));
+    QStringList shown;
+    for (int i = 0; i < files.count(); ++i) shown.append(files.item(i));
+    EXPECT_EQ(shown,
+              (QStringList{"Alpha.wav", "bravo.WAV", "delta.wav", "echo.wav", "Golf.wav", "hotel.wav"}));
+}

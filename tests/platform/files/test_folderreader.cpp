@@ -9,6 +9,20 @@
 #include "refusedopens.h"
 #include "testutils.h"
 
+namespace {
+
+// A listing's files in listing order: the folder's own order is the file system's.
+QStringList filesOf(const FolderListing& listing) {
+    std::vector<qsizetype> order(size_t(listing.files.size()));
+    for (size_t i = 0; i < order.size(); ++i) order[i] = qsizetype(i);
+    listing.files.sortIndices(order);
+    QStringList names;
+    for (qsizetype i : order) names.append(listing.files.at(i).toString());
+    return names;
+}
+
+}  // namespace
+
 TEST(FolderReader, ListsWhatADrivePathCanHold) {
     SandBox box(
         {"b.txt", "A.txt", ".hidden.txt", "sub/", "Sub2/", ".cache/", "back\\slash.txt", "line\nbreak.txt"});
@@ -26,8 +40,7 @@ TEST(FolderReader, ListsWhatADrivePathCanHold) {
     ASSERT_TRUE(listing);
     EXPECT_EQ(listing->folders.toList(), (QStringList{"linkdir", "sub", "Sub2"}));
     EXPECT_EQ(listing->folderIsLink, (std::vector<bool>{true, false, false}));
-    EXPECT_EQ(listing->files.toList(),
-              (QStringList{"A.txt", "b.txt", "linkfile.txt", u"\uFEFFmarked.txt"_qs}));
+    EXPECT_EQ(filesOf(*listing), (QStringList{"A.txt", "b.txt", "linkfile.txt", u"\uFEFFmarked.txt"_qs}));
     EXPECT_FALSE(FolderReader::read(QFile::encodeName(box.file("nowhere"))));
     unlink(latin1Name.constData());  // QTemporaryDir cannot name it to remove it
 }
@@ -55,7 +68,7 @@ TEST(FolderReader, RereadsAChangedFolder) {
     writeFile(box.file("b.txt"), "b");
     const auto second = FolderReader::read(path);
     EXPECT_FALSE(FolderReader::isCurrent(*first, path));
-    EXPECT_EQ(second->files.toList(), (QStringList{"a.txt", "b.txt"}));
+    EXPECT_EQ(filesOf(*second), (QStringList{"a.txt", "b.txt"}));
 }
 
 // A listing that cannot vouch for itself is read again, never taken as current: a folder without
@@ -79,7 +92,7 @@ TEST(FolderReader, RereadsWhatItCouldNotTime) {
         EXPECT_FALSE(FolderReader::isCurrent(*first, path));
         const auto again = FolderReader::read(path);
         EXPECT_NE(again, first);
-        EXPECT_EQ(again->files.toList(), QStringList{"a.txt"});
+        EXPECT_EQ(filesOf(*again), QStringList{"a.txt"});
     }
 }
 
@@ -99,14 +112,14 @@ TEST(FolderReader, OpensAFolderOnlyWhenItMustAskTheFileSystem) {
     const auto first = FolderReader::read(path, 0, openFor(path));
     ASSERT_TRUE(first);
     EXPECT_EQ(opens, 1);
-    EXPECT_EQ(first->files.toList(), QStringList{"a.txt"});
+    EXPECT_EQ(filesOf(*first), QStringList{"a.txt"});
     // A read young enough to trust: nothing opened.
     EXPECT_EQ(FolderReader::read(path, 60000, openFor(path)), first);
     EXPECT_EQ(opens, 1);
     // No descriptor to be had: read by its path.
     const auto sub = FolderReader::read(path + "/sub", 0, [] { return -1; });
     ASSERT_TRUE(sub);
-    EXPECT_EQ(sub->files.toList(), QStringList{"b.txt"});
+    EXPECT_EQ(filesOf(*sub), QStringList{"b.txt"});
     // A folder the user may not read stays unread, asked for with a descriptor or without.
     const QByteArray denied = path + "/denied";
     {
