@@ -9,6 +9,8 @@
 #include <system_error>
 #include <thread>
 
+#include "common/postto.h"
+
 namespace {
 
 // What a decode is of: the same file read for the same room at the same screen scale gives the same picture.
@@ -59,10 +61,9 @@ struct PictureDecoder::Shared {
     // is handled is dropped with it.
     void post(quint64 ticket, PictureDecode::Decoded decoded) {
         PictureDecoder* to = owner;
-        QMetaObject::invokeMethod(
-            to,
-            [to, ticket, decoded = std::move(decoded)]() mutable { to->deliver(ticket, std::move(decoded)); },
-            Qt::QueuedConnection);
+        PostTo::post(to, [to, ticket, decoded = std::move(decoded)]() mutable {
+            to->deliver(ticket, std::move(decoded));
+        });
     }
 
     static void loop(const std::shared_ptr<Shared>& self) {

@@ -1,5 +1,6 @@
 #include <mutex>
 
+#include "common/postto.h"
 #include "platform/sound/sound.h"
 #include "platform/sound/soundbackend.h"
 
@@ -45,7 +46,7 @@ void reportEnded() {
     std::lock_guard lock(handler.mutex);
     // Posted under the lock, so the context cannot go in between; a call for a context that goes before it
     // runs is dropped with it.
-    if (handler.context) QMetaObject::invokeMethod(handler.context, handler.ended, Qt::QueuedConnection);
+    if (handler.context) PostTo::post(handler.context, handler.ended);
 }
 
 }  // namespace Sound
