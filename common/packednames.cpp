@@ -44,9 +44,7 @@ PackedNames PackedNames::sorted(const std::vector<bool>* alongside,
                                 std::vector<bool>* alongsideSorted) const {
     // Kept per thread: a walk sorts every folder it reads, on two threads.
     thread_local std::vector<qsizetype> order;
-    order.resize(m_ends.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = qsizetype(i);
-    sortIndices(order);
+    listingOrder(order);
     PackedNames result;
     result.reserve(size(), m_text.size());
     if (alongsideSorted) {
@@ -71,4 +69,10 @@ PackedNames PackedNames::fitted() const {
 void PackedNames::sortIndices(std::vector<qsizetype>& indices) const {
     std::sort(indices.begin(), indices.end(),
               [this](qsizetype a, qsizetype b) { return NameOrder::less(at(a), at(b)); });
+}
+
+void PackedNames::listingOrder(std::vector<qsizetype>& order) const {
+    order.resize(m_ends.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = qsizetype(i);
+    sortIndices(order);
 }

@@ -34,6 +34,8 @@ public:
     // Puts indices of names into listing order: a list kept in the folder's own order is sorted only as far
     // as it is shown.
     void sortIndices(std::vector<qsizetype>& indices) const;
+    // Every name's index, in listing order, into order (whose memory is reused).
+    void listingOrder(std::vector<qsizetype>& order) const;
 
     bool operator==(const PackedNames& other) const = default;
 

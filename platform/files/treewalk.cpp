@@ -25,9 +25,7 @@ void forEachFile(const QString& driveFolder, const std::function<void(const QStr
         const auto listing = FolderReader::readWithin(-1, {}, *linuxPath, &fd);
         if (fd >= 0) ::close(fd);
         if (!listing) continue;
-        order.resize(size_t(listing->files.size()));
-        for (size_t i = 0; i < order.size(); ++i) order[i] = qsizetype(i);
-        listing->files.sortIndices(order);
+        listing->files.listingOrder(order);
         for (qsizetype i : order) onFile(folder, listing->files.at(i));
         for (qsizetype i = listing->folders.size() - 1; i >= 0; --i) {
             if (!listing->folderIsLink[size_t(i)])

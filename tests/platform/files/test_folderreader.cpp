@@ -13,9 +13,8 @@ namespace {
 
 // A listing's files in listing order: the folder's own order is the file system's.
 QStringList filesOf(const FolderListing& listing) {
-    std::vector<qsizetype> order(size_t(listing.files.size()));
-    for (size_t i = 0; i < order.size(); ++i) order[i] = qsizetype(i);
-    listing.files.sortIndices(order);
+    std::vector<qsizetype> order;
+    listing.files.listingOrder(order);
     QStringList names;
     for (qsizetype i : order) names.append(listing.files.at(i).toString());
     return names;
