@@ -11,19 +11,18 @@
 # until the picture's blue is on the screen. Right is pressed (by the probe, through the X server's test
 # extension, as a keyboard types) once the player's green stage is on the screen, which fills the window only
 # when the lists are loaded (a press before that answers with a step that has no picture), and again whenever
-# a step answers without the picture (the stage takes another colour) or nothing answers within half a
-# second, as a user presses again. feh starts with the
-# same picture (then with a 100,000-line file list of it) and its clock stops when the same blue is on the
-# screen. A small X probe, compiled here, starts each program and reads one pixel of the screen every 5 ms (the
-# figures' resolution; a read's own time, which waits while the server is busy drawing, is printed), 150,100
-# into quorvel's window (inside both places the player draws the picture) and the middle of feh's (which
-# centres it). Prints every run, the medians and quorvel's over feh's for each list size; for quorvel also
-# when its window was first viewable, when its green stage was first on the screen and how many presses it
-# took. With the one-line lists, in the same turns, the floor Qt itself sets: a Qt Widgets window that only
-# paints itself green (bench/qtfloor), when it is first viewable and when its green is on the screen, and
-# quorvel's picture over that green. Sound goes to SDL's dummy driver unless SDL_AUDIODRIVER is set. Installs
-# what it needs with apt-get when missing. Exits 1 when a start fails (no window, or no picture, within 10 s)
-# or a program does not end within 10 s of being closed.
+# a step answers without the picture (the stage takes another colour) or nothing answers within half a second,
+# as a user presses again. feh starts with the same picture (then with a 100,000-line file list of it) and its
+# clock stops when the same blue is on the screen. A small X probe, compiled here, starts each program and
+# reads one pixel of the screen every 5 ms (the figures' resolution; a read's own time, which waits while the
+# server is busy drawing, is printed), 150,100 into quorvel's window (inside both places the player draws the
+# picture) and the middle of feh's (which centres it). Prints every run, the medians and quorvel's over feh's
+# for each list size; for quorvel also when its window was first viewable, when its green stage was first on
+# the screen and how many presses it took. With the one-line lists, in the same turns, the floor Qt itself
+# sets: a Qt Widgets window that only paints itself green (bench/qtfloor), when it is first viewable and when
+# its green is on the screen, and quorvel's picture over that green. Sound goes to SDL's dummy driver unless
+# SDL_AUDIODRIVER is set. Installs what it needs with apt-get when missing. Exits 1 when a start fails (no
+# window, or no picture, within 10 s) or a program does not end within 10 s of being closed.
 set -u
 
 usage() {
