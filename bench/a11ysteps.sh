@@ -16,7 +16,8 @@ need=()
 [ -x /usr/libexec/at-spi-bus-launcher ] || need+=(at-spi2-core)
 command -v dbus-launch >/dev/null || need+=(dbus-x11)
 command -v xdotool >/dev/null || need+=(xdotool)
-command -v convert >/dev/null || need+=(imagemagick)
+# A stand-in convert that only hands over to ImageMagick may come first on the PATH.
+convert -version 2>/dev/null | grep -q ImageMagick || need+=(imagemagick)
 if [ ${#need[@]} -gt 0 ]; then
     sudo=
     [ "$(id -u)" = 0 ] || sudo=sudo

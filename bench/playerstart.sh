@@ -55,7 +55,8 @@ need=()
 command -v dbus-run-session >/dev/null || need+=(dbus dbus-bin)
 [ -z "${DISPLAY:-}" ] && { command -v Xvfb >/dev/null || need+=(xvfb); command -v openbox >/dev/null || need+=(openbox); }
 command -v feh >/dev/null || need+=(feh)
-command -v convert >/dev/null || need+=(imagemagick)
+# A stand-in convert that only hands over to ImageMagick may come first on the PATH.
+convert -version 2>/dev/null | grep -q ImageMagick || need+=(imagemagick)
 command -v sox >/dev/null || need+=(sox)
 command -v cc >/dev/null || need+=(gcc)
 [ -e /usr/include/X11/Xlib.h ] || need+=(libx11-dev)

@@ -38,7 +38,7 @@ need=()
 command -v xdotool >/dev/null || need+=(xdotool)
 command -v wmctrl >/dev/null || need+=(wmctrl)
 command -v xwininfo >/dev/null && command -v xprop >/dev/null || need+=(x11-utils)
-command -v import >/dev/null || need+=(imagemagick)
+command -v import >/dev/null && convert -version 2>/dev/null | grep -q ImageMagick || need+=(imagemagick)
 command -v sox >/dev/null || need+=(sox)
 if [ ${#need[@]} -gt 0 ]; then
     echo "playerwindow: installing ${need[*]}" >&2

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
+#include <system_error>
 
 #include "platform/controls/focusmark.h"
 #include "platform/controls/pictureboxaccessible.h"
@@ -92,6 +93,7 @@ void PictureBox::setAutoRedraw(bool on) {
 
 QImage& PictureBox::drawingSurface(const QRect& area) {
     if (!m_surfaceValid || m_surface.size() != size()) {
+        adoptPreparedSurface();
         if (m_surface.size() != size()) m_surface = SurfaceImage::make(size(), QImage::Format_RGB32);
         if (!m_surface.isNull()) {
             QPainter painter(&m_surface);
@@ -107,9 +109,25 @@ QImage& PictureBox::drawingSurface(const QRect& area) {
 }
 
 void PictureBox::prepareSurface() {
-    if (m_surfaceValid || size().isEmpty()) return;
-    if (m_surface.size() != size()) m_surface = SurfaceImage::make(size(), QImage::Format_RGB32);
-    if (!m_surface.isNull()) m_surface.fill(0u);
+    if (m_surfaceValid || size().isEmpty() || m_surface.size() == size() || m_preparedSurface.valid()) return;
+    // Touching a screenful of memory takes milliseconds, and more while other threads map libraries: a key
+    // pressed meanwhile would wait for it.
+    try {
+        m_preparedSurface = std::async(std::launch::async, [size = size()] {
+            QImage surface = SurfaceImage::make(size, QImage::Format_RGB32);
+            if (!surface.isNull()) surface.fill(0u);
+            return surface;
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the surface is made when first drawn on.
+    }
+}
+
+// The prepared surface, once it is needed; one made for another size is dropped.
+void PictureBox::adoptPreparedSurface() {
+    if (!m_preparedSurface.valid()) return;
+    QImage prepared = m_preparedSurface.get();
+    if (prepared.size() == size() && m_surface.size() != size()) m_surface = std::move(prepared);
 }
 
 QImage PictureBox::image() const {

@@ -4,6 +4,7 @@
 #include <QRegion>
 #include <QWidget>
 #include <functional>
+#include <future>
 
 #include "platform/controls/picturedecode.h"
 
@@ -56,8 +57,8 @@ public:
     // box counts as drawn on; drawingSurface() names the part that will change.
     QImage& surface() { return drawingSurface(rect()); }
     QImage& drawingSurface(const QRect& area);
-    // Makes the surface's memory ready before the first drawing needs it (its first touch is what costs);
-    // nothing shown changes.
+    // Makes the surface's memory ready before the first drawing needs it (its first touch is what costs), on
+    // a thread, so the window answers meanwhile; nothing shown changes.
     void prepareSurface();
     // What the box shows now, for reading: a shared copy of the surface (hold it only briefly, or the next
     // drawing copies the surface) or, when nothing was drawn, the background and picture.
@@ -84,12 +85,14 @@ private:
     void paintFocusMark(QPainter& painter) const;
     void paintBase(QPainter& painter) const;
     void clearDrawing();
+    void adoptPreparedSurface();
 
     PictureDecoder* m_decoder = nullptr;  // made with the first request
     QImage m_picture;
     // The scaled-down picture at the screen's own pixels, when the desktop is scaled; what is painted.
     QImage m_screenPicture;
     QImage m_surface;
+    std::future<QImage> m_preparedSurface;  // made and touched on a thread, taken when first drawn on
     // The surface holds the background and picture plus m_drawn; stale after the background, the picture or
     // the size changes, and then built again when it is next asked for.
     bool m_surfaceValid = false;

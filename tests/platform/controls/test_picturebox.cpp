@@ -246,6 +246,23 @@ TEST(PictureBox, SurfaceHoldsBackgroundAndPictureInPixels) {
     EXPECT_EQ(pic.surface().size(), QSize(16, 16));
 }
 
+// The surface made ahead on a thread is the one drawn on, painted with the background first; one made before
+// the box changed size gives way to a surface of the new size.
+TEST(PictureBox, PreparedSurfaceIsDrawnOnAtTheBoxsSize) {
+    for (const QSize later : {QSize(1024, 768), QSize(300, 200)}) {
+        PictureBox pic;
+        pic.resize(1024, 768);  // above the large-page size
+        pic.setBackColor(green);
+        pic.prepareSurface();
+        pic.prepareSurface();  // asked again while the first is made: one surface
+        pic.resize(later);
+        const QImage& surface = pic.surface();
+        EXPECT_EQ(surface.size(), later);
+        EXPECT_EQ(surface.pixel(0, 0), 0xFF00FF00);
+        EXPECT_EQ(surface.pixel(later.width() - 1, later.height() - 1), 0xFF00FF00);
+    }
+}
+
 // Phones' photos: HEIC and AVIF read through libheif, by content whatever their name, turned as their header
 // says, scaled into their room, and refused when broken or too big, as other pictures are.
 TEST(PictureBox, ReadsHeicAndAvifPhotos) {
