@@ -6,6 +6,7 @@
 #include <chrono>
 #include <vector>
 
+#include "platform/files/listinghome.h"
 #include "platform/files/longpath.h"
 #include "platform/files/walkorder.h"
 
@@ -133,6 +134,7 @@ std::shared_ptr<const FolderListing> FolderReadAhead::take(const QByteArray& lin
 
 void FolderReadAhead::run() {
     pthread_setname_np(pthread_self(), "read-ahead");
+    const std::shared_ptr<ListingHome> home = ListingHome::openHere();
     // A folder with subfolders stays open for them, and for the walk to hold when it comes to it.
     auto keepOpen = [this](int fd, FolderListing& listing) -> std::shared_ptr<const HeldFolder> {
         if (fd < 0) return nullptr;
@@ -196,6 +198,7 @@ void FolderReadAhead::run() {
             next.path, &fd);
         next.parent.reset();
         m_closer->drain();
+        home->drain();
         if (listing)
             pushSubfolders(next.path, *listing, keepOpen(fd, *listing));
         else if (fd >= 0)
@@ -221,4 +224,5 @@ void FolderReadAhead::run() {
     // The open folders close with the stack, on this thread; those still held close when let go.
     stack.clear();
     m_closer->shut();
+    home->shut();
 }

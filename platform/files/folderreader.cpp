@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/files/drivemap.h"
+#include "platform/files/listinghome.h"
 #include "platform/files/longpath.h"
 #include "platform/files/recentreads.h"
 
@@ -46,7 +47,7 @@ qint64 nanosecondsOf(const struct timespec& t) { return qint64(t.tv_sec) * 1'000
 
 // Lists an open folder; the descriptor stays open.
 std::shared_ptr<FolderListing> listFolder(int fd) {
-    auto listing = std::make_shared<FolderListing>();
+    auto listing = ListingHome::make();
     listing->readAtMs = nowMs();
     // The file system's clock (file times come from the coarse one), from the process's own memory.
     struct timespec readStarted {};

@@ -7,9 +7,11 @@
 #include <QFile>
 #include <QThread>
 #include <functional>
+#include <thread>
 
 #include "platform/files/folderreadahead.h"
 #include "platform/files/folderreader.h"
+#include "platform/files/listinghome.h"
 #include "testutils.h"
 
 namespace {
@@ -169,4 +171,42 @@ TEST(HeldFolder, ClosesWhereItsCloserSays) {
     std::make_shared<HeldFolder>(late, closer).reset();
     EXPECT_FALSE(isOpen(late));
     EXPECT_EQ(HeldFolder::openCount(), before);
+}
+
+// A listing made on a thread with a home and let go of elsewhere waits to be freed there (its held folder
+// still open); one let go of on its home thread, or after the home is shut, is freed at once.
+TEST(ListingHome, FreesListingsOnTheThreadThatMadeThem) {
+    auto isOpen = [](int fd) { return fcntl(fd, F_GETFD) != -1; };
+    auto heldListing = [](int* fd) {
+        auto listing = ListingHome::make();
+        *fd = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        listing->held = std::make_shared<const HeldFolder>(*fd);
+        return listing;
+    };
+    std::shared_ptr<ListingHome> home;
+    std::shared_ptr<FolderListing> away, late;
+    int awayFd = -1, homeFd = -1, lateFd = -1;
+    bool freedAtHome = false;
+    std::thread([&] {
+        home = ListingHome::openHere();
+        away = heldListing(&awayFd);
+        late = heldListing(&lateFd);
+        heldListing(&homeFd).reset();
+        freedAtHome = !isOpen(homeFd);
+    }).join();
+    EXPECT_TRUE(freedAtHome);
+
+    away.reset();
+    EXPECT_TRUE(isOpen(awayFd));
+    home->drain();
+    EXPECT_FALSE(isOpen(awayFd));
+
+    home->shut();
+    late.reset();
+    EXPECT_FALSE(isOpen(lateFd));
+
+    // Where no home was opened, a listing is freed where it is let go of.
+    int plainFd = -1;
+    heldListing(&plainFd).reset();
+    EXPECT_FALSE(isOpen(plainFd));
 }
