@@ -18,10 +18,17 @@ void PackedNames::reserve(qsizetype names, qsizetype characters) {
 }
 
 void PackedNames::appendUtf8(QByteArrayView name) {
+    const qsizetype at = m_text.size();
+    // Most names are ASCII, widened as they are; a decoder is made only for the others.
+    if (std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; })) {
+        m_text.resize(at + name.size());
+        std::copy(name.begin(), name.end(), m_text.data() + at);
+        m_ends.push_back(m_text.size());
+        return;
+    }
     // Each name on its own: a U+FEFF that starts one is part of it, not a byte-order mark.
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    const qsizetype at = m_text.size();
     // UTF-8 never takes fewer bytes than UTF-16 takes units.
     m_text.resize(at + name.size());
     const QChar* end = decoder.appendToBuffer(m_text.data() + at, name);

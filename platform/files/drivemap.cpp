@@ -111,10 +111,13 @@ std::optional<QString> fromLinux(const QByteArray& linuxPath) {
 }
 
 bool isWritableName(QByteArrayView name) {
+    // One pass for the ASCII names most are; the others are checked as UTF-8 too.
+    bool ascii = true;
     for (char c : name) {
         if (c == '\\' || c == '\n' || c == '\r') return false;
+        ascii &= (c & 0x80) == 0;
     }
-    return isValidUtf8(name);
+    return ascii || isValidUtf8(name);
 }
 
 }  // namespace DriveMap
