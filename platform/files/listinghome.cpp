@@ -16,7 +16,7 @@ std::shared_ptr<ListingHome> ListingHome::openHere() {
 std::shared_ptr<FolderListing> ListingHome::make() {
     if (!t_home) return std::make_shared<FolderListing>();
     return std::shared_ptr<FolderListing>(new FolderListing,
-                                          [home = t_home](FolderListing* listing) { home->free(listing); });
+                                          [home = t_home](FolderListing* listing) { home->takeBack(listing); });
 }
 
 // One never drained (its thread ended without shutting it) still frees what was queued.
@@ -24,7 +24,7 @@ ListingHome::~ListingHome() {
     for (FolderListing* listing : m_queued) delete listing;
 }
 
-void ListingHome::free(FolderListing* listing) {
+void ListingHome::takeBack(FolderListing* listing) {
     if (std::this_thread::get_id() != m_thread) {
         std::lock_guard lock(m_mutex);
         if (!m_shut) {

@@ -25,7 +25,7 @@ public:
     void shut();
 
 private:
-    void free(FolderListing* listing);
+    void takeBack(FolderListing* listing);
 
     const std::thread::id m_thread = std::this_thread::get_id();
     std::mutex m_mutex;
