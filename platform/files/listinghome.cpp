@@ -15,8 +15,8 @@ std::shared_ptr<ListingHome> ListingHome::openHere() {
 
 std::shared_ptr<FolderListing> ListingHome::make() {
     if (!t_home) return std::make_shared<FolderListing>();
-    return std::shared_ptr<FolderListing>(new FolderListing,
-                                          [home = t_home](FolderListing* listing) { home->takeBack(listing); });
+    return std::shared_ptr<FolderListing>(
+        new FolderListing, [home = t_home](FolderListing* listing) { home->takeBack(listing); });
 }
 
 // One never drained (its thread ended without shutting it) still frees what was queued.
