@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <chrono>
 
+#include "platform/app/afterpaint.h"
 #include "platform/app/app.h"
 #include "platform/app/fixedwindow.h"
 #include "platform/controls/fonts.h"
@@ -17,27 +18,6 @@ namespace {
 quint32 toBgr(const QColor& c) {
     return quint32(c.red()) | quint32(c.green()) << 8 | quint32(c.blue()) << 16;
 }
-
-// Runs a function from the event loop after the watched widget's next paint.
-class AfterFirstPaint : public QObject {
-public:
-    AfterFirstPaint(QWidget* watched, std::function<void()> then)
-        : QObject(watched), m_then(std::move(then)) {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint && m_then) {
-            QTimer::singleShot(0, parent(), std::exchange(m_then, nullptr));
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_then;
-};
 
 }  // namespace
 
@@ -163,7 +143,7 @@ void frmQuorvel::start() {
     const auto placed = [this] {
         m_laidOut = true;
         looks();
-        new AfterFirstPaint(pictDest, [this] { loadListsWhenRead(); });
+        AfterPaint::call(pictDest, [this] { loadListsWhenRead(); });
         pictDest->update();
         // A stage that is never painted (the window minimized at once) still gets its lists.
         QTimer::singleShot(1000, this, &frmQuorvel::loadListsWhenRead);
@@ -176,8 +156,13 @@ void frmQuorvel::start() {
     }
 }
 
-void frmQuorvel::afterStageShown(std::function<void()> then) {
-    new AfterFirstPaint(pictDest, std::move(then));
+void frmQuorvel::whenSettled(std::function<void()> then) {
+    m_whenSettled = std::move(then);
+    AfterPaint::call(pictDest, [this] { QTimer::singleShot(kSettleMs, this, &frmQuorvel::settle); });
+}
+
+void frmQuorvel::settle() {
+    if (m_whenSettled) std::exchange(m_whenSettled, nullptr)();
 }
 
 // Once the lists are read: a folder's walk may take a while, and the window answers meanwhile (Esc closes).

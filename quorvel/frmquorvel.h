@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QTimer;
+#include <functional>
 #include <future>
 #include <optional>
 #include <vector>
@@ -37,8 +38,10 @@ public:
 
     // Shows the window maximized, then loads the play lists once it is on screen.
     void start();
-    // Calls then once the stage has first been painted, for what the window needs only once it is seen.
-    void afterStageShown(std::function<void()> then);
+    // Calls then once, for what the window needs only once it is seen and the first step need not wait
+    // behind: when the first step is on the screen, or kSettleMs after the stage first is when none comes.
+    void whenSettled(std::function<void()> then);
+    static constexpr int kSettleMs = 1000;
 
     // Lays the stage and buttons out from the window's outer size.
     void looks();
@@ -109,6 +112,7 @@ private:
     void armAutoStep();
     void soundEnded();
     void showAutoState();
+    void settle();
 
     // Both lists as read on a thread of their own while the window comes up: a long list is then read by
     // the time the stage is first painted. The first LoadLists takes them; a later load reads afresh.
@@ -132,4 +136,5 @@ private:
     // one whose end is waited for instead.
     QTimer* m_autoTimer = nullptr;
     bool m_waitForSound = false;
+    std::function<void()> m_whenSettled;
 };

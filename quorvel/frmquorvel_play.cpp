@@ -1,6 +1,8 @@
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
+#include "platform/app/afterpaint.h"
 #include "platform/app/app.h"
 #include "platform/controls/announce.h"
 #include "platform/sound/sound.h"
@@ -92,6 +94,14 @@ void frmQuorvel::finishStep(const QString& picture, const QString& sound, bool p
     armAutoStep();
     // The positions have moved on already (a click steps them as the step starts).
     readNextPictureAhead();
+    // What waited for the first step comes once the step is on the screen: after the paint that shows its
+    // drawing, or at once when no drawing waits for one.
+    if (m_whenSettled) {
+        if (pictDest->drawingToShow())
+            AfterPaint::call(pictDest, [this] { settle(); });
+        else
+            QTimer::singleShot(0, this, &frmQuorvel::settle);
+    }
 }
 
 void frmQuorvel::playlast() {

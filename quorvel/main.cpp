@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
     const auto app = WindowSystem::open(argc, argv, "quorvel");
     frmQuorvel window(nullptr, options);
     window.start();
-    // Drawn from SVG, the icon loads Qt's SVG library and its icon engine: once the stage is on the screen.
-    window.afterStageShown([] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorvel.svg"))); });
+    // Drawn from SVG, the icon loads Qt's SVG library and its icon engine, milliseconds that a first step
+    // taken at once would wait behind.
+    window.whenSettled([] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorvel.svg"))); });
     return app->exec();
 }

@@ -57,6 +57,8 @@ public:
     // box counts as drawn on; drawingSurface() names the part that will change.
     QImage& surface() { return drawingSurface(rect()); }
     QImage& drawingSurface(const QRect& area);
+    // Whether drawing waits for the next paint to be shown.
+    bool drawingToShow() const { return !m_pending.isEmpty(); }
     // Makes the surface's memory ready before the first drawing needs it (its first touch is what costs), on
     // a thread, so the window answers meanwhile; nothing shown changes.
     void prepareSurface();

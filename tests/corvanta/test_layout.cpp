@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "corvanta/frmcorvanta.h"
+#include "eventually.h"
 #include "platform/app/app.h"
 #include "platform/controls/twips.h"
 #include "standins.h"
@@ -99,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(TwoSizes, LayoutTest, ::testing::Values(QSize(1280, 800
 TEST_F(LayoutTest, OpensMaximizedWithAFixedBorder) {
     frmCorvanta& w = *m_window;
     w.start();
-    QTRY_VERIFY_WITH_TIMEOUT(w.minimumSize() == w.maximumSize(), 2000);
+    EXPECT_EVENTUALLY(w.minimumSize() == w.maximumSize(), 2000);
     EXPECT_EQ(w.frameGeometry(), w.screen()->availableGeometry());
     EXPECT_EQ(w.size(), w.minimumSize());
     EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);

@@ -9,6 +9,7 @@
 
 #include "corvanta/frmcorvanta.h"
 #include "corvanta/modsound.h"
+#include "eventually.h"
 #include "listitems.h"
 #include "platform/app/app.h"
 #include "platform/app/messagebox.h"
@@ -200,7 +201,7 @@ TEST_F(ListEditingTest, SelectionStaysWithItsItemsAcrossSortedInserts) {
 
     // The view shows the same selection once it has caught up.
     m_window->show();
-    QTRY_VERIFY_WITH_TIMEOUT(list->selectionModel()->isSelected(list->model()->index(3, 0)), 2000);
+    EXPECT_EVENTUALLY(list->selectionModel()->isSelected(list->model()->index(3, 0)), 2000);
     EXPECT_EQ(list->selectionModel()->selectedIndexes().size(), 1);
 
     // A selection made in the view lands on the items the user saw.
@@ -268,7 +269,7 @@ TEST_F(ListEditingTest, PreviewFlagsAcrossARun) {
         QTest::mouseClick(w.List1->viewport(), Qt::LeftButton, {},
                           w.List1->visualRect(w.List1->model()->index(row, 0)).center());
     };
-    QTRY_COMPARE_WITH_TIMEOUT(w.List1->model()->rowCount(), 4, 2000);
+    EXPECT_EVENTUALLY_EQ(w.List1->model()->rowCount(), 4, 2000);
     clickRow(0);
     EXPECT_TRUE(m_plays.isEmpty());  // "Play sounds" unchecked
 

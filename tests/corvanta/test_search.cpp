@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "corvanta/frmcorvanta.h"
+#include "eventually.h"
 #include "listitems.h"
 #include "platform/app/app.h"
 #include "platform/files/folderreader.h"
@@ -109,11 +110,11 @@ TEST_F(SearchTest, BrowsingMovesTheFileBox) {
             w.Dir1->model()->match(w.Dir1->model()->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchEndsWith);
         return found.isEmpty() ? QModelIndex() : found.first();
     };
-    QTRY_VERIFY_WITH_TIMEOUT(rowOf("deep").isValid(), 2000);
+    EXPECT_EVENTUALLY(rowOf("deep").isValid(), 2000);
     QTest::mouseDClick(w.Dir1->viewport(), Qt::LeftButton, {}, w.Dir1->visualRect(rowOf("deep")).center());
     EXPECT_EQ(w.Dir1->path(), "c:\\music\\deep");
     EXPECT_EQ(w.File1->path(), "c:\\music\\deep");
-    QTRY_VERIFY_WITH_TIMEOUT(rowOf("c:\\").isValid() && !rowOf("nomatch").isValid(), 2000);
+    EXPECT_EVENTUALLY(rowOf("c:\\").isValid() && !rowOf("nomatch").isValid(), 2000);
     QTest::mouseDClick(w.Dir1->viewport(), Qt::LeftButton, {}, w.Dir1->visualRect(rowOf("c:\\")).center());
     EXPECT_EQ(w.Dir1->path(), "c:\\");
 }

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <memory>
 
+#include "eventually.h"
 #include "platform/app/app.h"
 #include "platform/app/messagebox.h"
 #include "platform/sound/sound.h"
@@ -49,9 +50,9 @@ public:
         waitForLists(*window);
         return window;
     }
-    static void waitForLists(frmQuorvel& window) { QTRY_VERIFY_WITH_TIMEOUT(window.listsLoaded(), 5000); }
+    static void waitForLists(frmQuorvel& window) { EXPECT_EVENTUALLY(window.listsLoaded(), 5000); }
     // A step's picture is read on a thread; the step shows once it is there.
-    static void waitForStep(frmQuorvel& window) { QTRY_VERIFY_WITH_TIMEOUT(!window.stepPending(), 5000); }
+    static void waitForStep(frmQuorvel& window) { EXPECT_EVENTUALLY(!window.stepPending(), 5000); }
 
     SandBox m_box;
     QStringList messages;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "eventually.h"
 #include "platform/controls/picturebox.h"
 #include "quorvel/drawtransparent.h"
 #include "rasterreference.h"
@@ -265,13 +266,13 @@ TEST(DrawTransparent, ShowsOnTheBoxUntilItRepaints) {
         return stage.screen()->grabWindow(stage.winId()).toImage().pixel(x, y);
     };
     QUORVEL1::DrawTransparent(&stage, filled(10, 10, blue), 0, 0, white);
-    QTRY_COMPARE_WITH_TIMEOUT(screenPixel(5, 5), blue, 5000);
+    EXPECT_EVENTUALLY_EQ(screenPixel(5, 5), blue, 5000);
     stage.refresh();
     EXPECT_EQ(screenPixel(5, 5), 0xFF00FF00);
     EXPECT_EQ(stage.image().pixel(5, 5), 0xFF00FF00);
 
     QUORVEL1::DrawTransparent(&stage, filled(10, 10, blue), 0, 0, white);
-    QTRY_COMPARE_WITH_TIMEOUT(screenPixel(5, 5), blue, 5000);
+    EXPECT_EVENTUALLY_EQ(screenPixel(5, 5), blue, 5000);
     stage.setBackColor(0x000000FF);  // red
     EXPECT_EQ(screenPixel(5, 5), 0xFFFF0000);
     EXPECT_EQ(stage.image().pixel(5, 5), 0xFFFF0000);

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "eventually.h"
 #include "playerfixture.h"
 
 namespace {
@@ -75,6 +76,30 @@ TEST_F(PlaybackTest, AClickOnTheStageRightAfterStartShowsTheFirstStep) {
     QTest::mouseClick(w->pic, Qt::LeftButton);
     QTest::mouseDClick(w->pic, Qt::LeftButton);
     EXPECT_EQ(plays.size(), 3);
+}
+
+// What waits for the window to settle (the window's icon) comes once the first step is painted, once only,
+// and a while after the stage shows when no step comes.
+TEST_F(PlaybackTest, WhatWaitsForTheFirstStepComesAfterItOrAWhileAfterTheStage) {
+    for (const bool step : {true, false}) {
+        SCOPED_TRACE(step ? "a step" : "no step");
+        writeLists("p0.bmp@c:\\\r\n", "s0.wav@c:\\\r\n");
+        auto w = std::make_unique<frmQuorvel>();
+        int calls = 0;
+        w->whenSettled([&] { ++calls; });  // before the start, as the program asks
+        w->start();
+        waitForLists(*w);
+        QTest::qWait(50);
+        EXPECT_EQ(calls, 0);
+        if (step) {
+            w->btnPlay->click();
+            waitForStep(*w);
+            EXPECT_EVENTUALLY_EQ(calls, 1, 500);  // well before the wait after the stage ends
+        }
+        EXPECT_EVENTUALLY_EQ(calls, 1, 2 * frmQuorvel::kSettleMs);
+        QTest::qWait(frmQuorvel::kSettleMs + 100);
+        EXPECT_EQ(calls, 1);
+    }
 }
 
 // Space and Enter on the focused stage or picture repeat the step, as a click there does.
@@ -212,9 +237,13 @@ TEST_F(PlaybackTest, ALaterStepOrTheCloseTakesThePlaceOfAStepStillReading) {
     w->btnPlay->click();  // waits, and is replaced by
     w->btnPlay->click();
     waitForStep(*w);
-    // The first shows too when its reading had begun; the second never does.
-    const QString first = "c:\\\\s0.wav 3", third = "c:\\\\s0.wav 3";
-    EXPECT_TRUE(plays == QStringList{third} || plays == (QStringList{first, third}))
+    // The one being read when a later step comes shows first when nearly read, and the one waiting behind it
+    // gives way to the next: never all three. Which one was being read when the third came is the decoder
+    // thread's pace: the first (the second then never shows), or the second, when the first had been stopped
+    // already (a read that ran long) or had failed.
+    const QString first = "c:\\\\s0.wav 3", second = "c:\\\\s1.wav 3", third = "c:\\\\s0.wav 3";
+    EXPECT_TRUE(plays == QStringList{third} || plays == (QStringList{first, third}) ||
+                plays == (QStringList{second, third}))
         << plays.join(", ").toStdString();
     plays.clear();
     w->PictureOrder = {0, 1, 0};

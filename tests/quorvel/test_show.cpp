@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <sstream>
 
+#include "eventually.h"
 #include "platform/controls/twips.h"
 #include "playerfixture.h"
 #include "quorvel/playercommandline.h"
@@ -35,7 +36,7 @@ TEST_F(ShowTest, AutomaticStepsComeAtEachSoundsEnd) {
     EXPECT_TRUE(w->btnPlay->toolTip().contains("Automatic steps on"));
     EXPECT_EQ(plays, QStringList{"c:\\\\s0.wav 3"});
     Sound::reportEnded();
-    QTRY_COMPARE_WITH_TIMEOUT(plays.size(), 2, 5000);
+    EXPECT_EVENTUALLY_EQ(plays.size(), 2, 5000);
     EXPECT_EQ(plays.last(), "c:\\\\s1.wav 3");
     EXPECT_EQ(w->SoundPos, 2);
 
@@ -49,7 +50,7 @@ TEST_F(ShowTest, AutomaticStepsComeAtEachSoundsEnd) {
     w->btnPlay->click();
     EXPECT_EQ(plays.size(), 3);
     Sound::reportEnded();
-    QTRY_COMPARE_WITH_TIMEOUT(plays.size(), 4, 5000);
+    EXPECT_EVENTUALLY_EQ(plays.size(), 4, 5000);
     QTest::qWait(100);
     EXPECT_EQ(plays.size(), 4);
 }
@@ -62,13 +63,13 @@ TEST_F(ShowTest, StepsWithoutASoundThatEndsComeAfterTheWait) {
     soundsPlay = false;
     auto w = twoOfEach(options);
     EXPECT_EQ(plays.size(), 1);  // started with --auto: the first step at once
-    QTRY_COMPARE_WITH_TIMEOUT(plays.size(), 2, 5000);
+    EXPECT_EVENTUALLY_EQ(plays.size(), 2, 5000);
 
     soundsPlay = true;
     w->btnLoop->click();  // looping: the sound never ends, the wait counts
     const qsizetype looped = plays.size();
     EXPECT_TRUE(plays.last().endsWith(" 9"));
-    QTRY_COMPARE_WITH_TIMEOUT(plays.size(), looped + 1, 5000);
+    EXPECT_EVENTUALLY_EQ(plays.size(), looped + 1, 5000);
 
     w->changeAutoDelay(-5000);
     EXPECT_EQ(w->autoDelayMs(), ShowOptions::kShortestDelayMs);
@@ -116,14 +117,14 @@ TEST_F(ShowTest, FullScreenLaysTheStageOutAgain) {
     const QRect windowed = w->geometry();
     const QRect screen = w->screen()->geometry();
     w->toggleFullScreen();
-    QTRY_COMPARE_WITH_TIMEOUT(w->geometry(), screen, 5000);
+    EXPECT_EVENTUALLY_EQ(w->geometry(), screen, 5000);
     EXPECT_EQ(w->pictDest->geometry(), QRect(QPoint(0, 0), screen.size()));
     // The button row's top stands two button heights above the bottom; each button a fifth of the width.
     const double H = Twips::height(w.get()), W = Twips::width(w.get());
     EXPECT_NEAR(Twips::top(w->btnLast) + 2 * Twips::height(w->btnLast), H, 3 * Twips::kPerPixel);
     EXPECT_NEAR(Twips::width(w->btnPlay), 0.2 * W, 2 * Twips::kPerPixel);
     w->toggleFullScreen();
-    QTRY_COMPARE_WITH_TIMEOUT(w->geometry(), windowed, 5000);
+    EXPECT_EVENTUALLY_EQ(w->geometry(), windowed, 5000);
     EXPECT_EQ(w->pictDest->size(), w->frameGeometry().size());  // the stage is laid out from the outer size
 }
 

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "deepchain.h"
+#include "eventually.h"
 #include "platform/controls/dirbox.h"
 #include "testutils.h"
 
@@ -22,7 +23,7 @@ TEST_F(DeepChainTest, RowsDeeperThanTheBoundKeepItsIndent) {
     for (int i = 0; i < levels; ++i) ASSERT_TRUE(box.setPath(box.path() + "\\f")) << i;
     ASSERT_TRUE(box.setPath(box.path() + "\\.."));
     const int open = levels - 1;  // rows 0 (c:\) to `open` are the chain; the open folder has one subfolder
-    QTRY_COMPARE_WITH_TIMEOUT(box.model()->rowCount(), open + 2, 2000);
+    EXPECT_EVENTUALLY_EQ(box.model()->rowCount(), open + 2, 2000);
     const QAbstractItemModel& rows = *box.model();
     auto text = [&](int row) { return rows.index(row, 0).data().toString(); };
     auto path = [&](int row) { return rows.index(row, 0).data(Qt::ToolTipRole).toString(); };
@@ -63,7 +64,7 @@ TEST(DirBox, TypingANameGoesToIt) {
     dirs.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dirs));
     ASSERT_TRUE(dirs.setPath("c:\\"));
-    QTRY_COMPARE_WITH_TIMEOUT(dirs.model()->rowCount(), 4, 2000);
+    EXPECT_EVENTUALLY_EQ(dirs.model()->rowCount(), 4, 2000);
     dirs.setFocus();
     QTest::keyClicks(&dirs, "usr");
     EXPECT_EQ(dirs.currentIndex().data().toString(), "usr");

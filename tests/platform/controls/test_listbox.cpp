@@ -8,6 +8,7 @@
 #include <QTest>
 #include <random>
 
+#include "eventually.h"
 #include "platform/controls/keycodes.h"
 #include "platform/controls/listbox.h"
 #include "platform/controls/listboxaccessible.h"
@@ -439,8 +440,8 @@ TEST(ListBoxTest, TheFocusShowsOnAnEmptyList) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     const auto corner = [&] { return list->viewport()->grab().toImage().pixel(0, 0); };
     list->setFocus();
-    QTRY_COMPARE_WITH_TIMEOUT(corner(), QColor(Qt::black).rgb(), 2000);
+    EXPECT_EVENTUALLY_EQ(corner(), QColor(Qt::black).rgb(), 2000);
     EXPECT_EQ(list->viewport()->grab().toImage().pixel(1, 1), QColor(Qt::white).rgb());
     other->setFocus();
-    QTRY_VERIFY_WITH_TIMEOUT(corner() != QColor(Qt::black).rgb(), 2000);
+    EXPECT_EVENTUALLY(corner() != QColor(Qt::black).rgb(), 2000);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "deepfolder.h"
+#include "eventually.h"
 #include "heiffiles.h"
 #include "platform/controls/picturebox.h"
 #include "platform/controls/pictureformat.h"
@@ -333,7 +334,7 @@ TEST(PictureBox, RequestedPicturesAreDecodedAsideAndOnlyTheLatestShows) {
     ASSERT_TRUE(pic.requestPicture("c:\\zeros.jpg", {}, note("zeros")));
     ASSERT_TRUE(pic.requestPicture("c:\\red.bmp", {}, note("red")));
     EXPECT_TRUE(done.isEmpty());  // never answered before the event loop runs
-    QTRY_COMPARE_WITH_TIMEOUT(done, QStringList{"red 1"}, 5000);
+    EXPECT_EVENTUALLY_EQ(done, QStringList{"red 1"}, 5000);
     EXPECT_EQ(pic.picture().pixel(0, 0), red);
     EXPECT_EQ(pic.size(), QSize(16, 16));
 
@@ -341,7 +342,7 @@ TEST(PictureBox, RequestedPicturesAreDecodedAsideAndOnlyTheLatestShows) {
     ASSERT_TRUE(pic.requestPicture("c:\\blue.png", {}, note("blue")));
     pic.cancelPicture();
     ASSERT_TRUE(pic.requestPicture("c:\\zeros.jpg", {}, note("zeros")));
-    QTRY_COMPARE_WITH_TIMEOUT(done, (QStringList{"red 1", "zeros 0"}), 5000);
+    EXPECT_EVENTUALLY_EQ(done, (QStringList{"red 1", "zeros 0"}), 5000);
     QTest::qWait(100);
     EXPECT_EQ(done.size(), 2);
     EXPECT_EQ(pic.picture().pixel(0, 0), red);
@@ -359,11 +360,11 @@ TEST(PictureBox, APictureReadAheadAnswersItsRequest) {
     ASSERT_TRUE(solid(QImage::Format_RGB32, Qt::blue).save(box.file("next.bmp"), "BMP"));
     bool shown = false;
     ASSERT_TRUE(pic.requestPicture("c:\\next.bmp", QSize(100, 100), [&](bool ok) { shown = ok; }));
-    QTRY_VERIFY_WITH_TIMEOUT(shown, 5000);
+    EXPECT_EVENTUALLY(shown, 5000);
     EXPECT_EQ(pic.picture().pixel(0, 0), red);  // as read ahead
     shown = false;
     ASSERT_TRUE(pic.requestPicture("c:\\next.bmp", QSize(50, 50), [&](bool ok) { shown = ok; }));
-    QTRY_VERIFY_WITH_TIMEOUT(shown, 5000);
+    EXPECT_EVENTUALLY(shown, 5000);
     EXPECT_EQ(pic.picture().pixel(0, 0), blue);
 }
 
@@ -382,7 +383,7 @@ TEST(PictureBox, DrawingIsLostOnRepaintUnlessKept) {
         const QRect a(2, 2, 5, 5), b(30, 20, 5, 5);
         for (const QRect& spot : {a, b}) QPainter(&pic.drawingSurface(spot)).fillRect(spot, QColor(blue));
         pic.update();
-        QTRY_COMPARE_WITH_TIMEOUT(screenPixel(pic, 3, 3), blue, 5000);
+        EXPECT_EVENTUALLY_EQ(screenPixel(pic, 3, 3), blue, 5000);
         EXPECT_EQ(screenPixel(pic, 31, 21), blue);
         pic.grab();
         EXPECT_EQ(pic.image().pixel(3, 3), blue);
@@ -398,7 +399,7 @@ TEST(PictureBox, DrawingIsLostOnRepaintUnlessKept) {
 
         pic.surface().fill(QColor(blue));
         pic.update();
-        QTRY_COMPARE_WITH_TIMEOUT(screenPixel(pic, 20, 15), blue, 5000);
+        EXPECT_EVENTUALLY_EQ(screenPixel(pic, 20, 15), blue, 5000);
         pic.setBackColor(green);
         EXPECT_EQ(screenPixel(pic, 20, 15), 0xFF00FF00);
         EXPECT_EQ(pic.image().pixel(20, 15), 0xFF00FF00);
