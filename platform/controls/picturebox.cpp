@@ -127,7 +127,7 @@ void PictureBox::prepareSurface() {
 void PictureBox::adoptPreparedSurface() {
     if (!m_preparedSurface.valid()) return;
     QImage prepared = m_preparedSurface.get();
-    if (prepared.size() == size() && m_surface.size() != size()) m_surface = std::move(prepared);
+    if (prepared.size() == size()) m_surface = std::move(prepared);
 }
 
 QImage PictureBox::image() const {
