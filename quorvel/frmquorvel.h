@@ -39,7 +39,8 @@ public:
     // Shows the window maximized, then loads the play lists once it is on screen.
     void start();
     // Calls then once, for what the window needs only once it is seen and the first step need not wait
-    // behind: when the first step is on the screen, or kSettleMs after the stage first is when none comes.
+    // behind: when the first step is on the screen, or kSettleMs after the stage is first painted when no
+    // step comes.
     void whenSettled(std::function<void()> then);
     static constexpr int kSettleMs = 1000;
 
