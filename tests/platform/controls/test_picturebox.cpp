@@ -334,17 +334,22 @@ TEST(PictureBox, RequestedPicturesAreDecodedAsideAndOnlyTheLatestShows) {
     ASSERT_TRUE(pic.requestPicture("c:\\zeros.jpg", {}, note("zeros")));
     ASSERT_TRUE(pic.requestPicture("c:\\red.bmp", {}, note("red")));
     EXPECT_TRUE(done.isEmpty());  // never answered before the event loop runs
-    EXPECT_EVENTUALLY_EQ(done, QStringList{"red 1"}, 5000);
+    EXPECT_EVENTUALLY(done.contains("red 1"), 5000);
+    // The zeros, when the thread had begun them before red was asked for (a slow machine), are finished and
+    // answered first, and cannot be shown.
+    EXPECT_TRUE(done == QStringList{"red 1"} || done == (QStringList{"zeros 0", "red 1"}))
+        << done.join(", ").toStdString();
     EXPECT_EQ(pic.picture().pixel(0, 0), red);
     EXPECT_EQ(pic.size(), QSize(16, 16));
 
+    done.clear();
     EXPECT_FALSE(pic.requestPicture("c:\\missing.bmp", {}, note("missing")));
     ASSERT_TRUE(pic.requestPicture("c:\\blue.png", {}, note("blue")));
     pic.cancelPicture();
     ASSERT_TRUE(pic.requestPicture("c:\\zeros.jpg", {}, note("zeros")));
-    EXPECT_EVENTUALLY_EQ(done, (QStringList{"red 1", "zeros 0"}), 5000);
+    EXPECT_EVENTUALLY_EQ(done, QStringList{"zeros 0"}, 5000);
     QTest::qWait(100);
-    EXPECT_EQ(done.size(), 2);
+    EXPECT_EQ(done.size(), 1);
     EXPECT_EQ(pic.picture().pixel(0, 0), red);
 }
 
