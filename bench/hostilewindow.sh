@@ -20,6 +20,8 @@ PLAYER=${BUILD:-$(dirname "$here")/build}/quorvel/quorvel
 for tool in xdotool xprop convert; do
     command -v $tool >/dev/null || { echo "hostilewindow: needs $tool (xdotool, x11-utils, imagemagick)" >&2; exit 1; }
 done
+# A stand-in convert that only hands over to ImageMagick may come first on the PATH.
+convert -version 2>/dev/null | grep -q ImageMagick || { echo "hostilewindow: needs ImageMagick's convert" >&2; exit 1; }
 
 # shellcheck source=xsession.sh
 . "$here/xsession.sh"
