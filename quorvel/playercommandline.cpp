@@ -51,6 +51,15 @@ std::optional<int> delayMs(const std::string& text) {
     return int(std::lround(ms));
 }
 
+// An operand as the messages show it, in quotes. Built by appending: GCC 12 takes "'" + text for an
+// overflow when optimizing harder than the default build does.
+std::string quotedOperand(const std::string& operand) {
+    std::string quoted = "'";
+    quoted += CommandLine::printable(operand);
+    quoted += '\'';
+    return quoted;
+}
+
 }  // namespace
 
 std::optional<int> read(int argc, const char* const* argv, ShowOptions* options, std::ostream& out,
@@ -78,8 +87,7 @@ std::optional<int> read(int argc, const char* const* argv, ShowOptions* options,
         const auto resolved = NamedPath::resolve(operand);
         if (!resolved) {
             return CommandLine::refuse(
-                player, err,
-                "'" + CommandLine::printable(operand) + "' is not there, or no drive letter reaches it");
+                player, err, quotedOperand(operand) + " is not there, or no drive letter reaches it");
         }
         named.push_back(*resolved);
     }
@@ -89,10 +97,10 @@ std::optional<int> read(int argc, const char* const* argv, ShowOptions* options,
     } else if (!named.empty()) {
         for (std::size_t i = 0; i < named.size(); ++i) {
             if (!isFile(named[i])) {
-                return CommandLine::refuse(player, err,
-                                           "'" + CommandLine::printable(parsed.operands[i]) +
-                                               (named.size() == 1 ? "' is neither a folder nor a list file"
-                                                                  : "' is not a list file"));
+                return CommandLine::refuse(
+                    player, err,
+                    quotedOperand(parsed.operands[i]) +
+                        (named.size() == 1 ? " is neither a folder nor a list file" : " is not a list file"));
             }
         }
         asked.source = {PlaySource::Kind::Lists,
