@@ -10,6 +10,13 @@
 
 namespace {
 
+// A letter and a number: "t5". Appended, not "t" + ...: GCC 12 takes that for an overflow at -O3.
+std::string named(char letter, int number) {
+    std::string text(1, letter);
+    text += std::to_string(number);
+    return text;
+}
+
 using Runs = std::vector<std::pair<qsizetype, qsizetype>>;
 
 // The obvious implementation the tree must agree with.
@@ -280,7 +287,7 @@ TEST(SortedStrings, TakeSelectedSplitsTheList) {
         SortedStrings s;
         Model kept, taken;
         for (int i = 0; i < 1000; ++i) {
-            const std::string t = "t" + std::to_string(i * 7919 % 1000);
+            const std::string t = named('t', i * 7919 % 1000);
             s.insertUtf8(t);
         }
         for (qsizetype i = 0; i < s.count(); ++i) {
@@ -304,13 +311,13 @@ TEST(SortedStrings, InsertAllMergesAndKeepsOwnSelection) {
         SortedStrings mine, theirs;
         Model m;
         for (int i = 0; i < 2000; i += 2) {
-            const std::string t = "e" + std::to_string(i);
+            const std::string t = named('e', i);
             mine.insertUtf8(t);
             m.insert(t);
         }
         for (int i = 0; i < theirCount; ++i) {
             // Every third text repeats one of ours: ours must stay first.
-            const std::string t = "e" + std::to_string(i % 3 == 0 ? i / 3 * 2 : 2 * i + 1);
+            const std::string t = named('e', i % 3 == 0 ? i / 3 * 2 : 2 * i + 1);
             theirs.insertUtf8(t);
             m.insert(t);
             theirs.setSelected(theirs.count() - 1, true);
