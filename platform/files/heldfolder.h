@@ -2,29 +2,23 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
-#include <vector>
+
+#include "platform/files/releasequeue.h"
 
 // A folder left open after its read, for whoever still needs it: the read-ahead opens its subfolders
 // through it, and the directory box holds it as the walk's open folder instead of opening it again. Closed
 // when the last holder lets go.
 class HeldFolder {
+    struct CloseNow {
+        void operator()(int fd) const { closeNow(fd); }
+    };
+
 public:
     // Where folders let go of are closed: queued for the thread that drains it (the read-ahead, so that the
     // walk's thread, which lets go of most of them, spends no call on it), or at once once it is shut.
-    class Closer {
+    class Closer : public ReleaseQueue<int, CloseNow> {
     public:
-        ~Closer() { shut(); }
-        void close(int fd);
-        // Closes what is queued.
-        void drain();
-        // Drains, and from now on closes at once.
-        void shut();
-
-    private:
-        std::mutex m_mutex;
-        std::vector<int> m_queued;
-        bool m_shut = false;
+        void close(int fd) { put(fd); }
     };
 
     explicit HeldFolder(int fd, std::shared_ptr<Closer> closer = nullptr);

@@ -19,39 +19,19 @@ std::shared_ptr<FolderListing> ListingHome::make() {
         new FolderListing, [home = t_home](FolderListing* listing) { home->takeBack(listing); });
 }
 
-// One never drained (its thread ended without shutting it) still frees what was queued.
-ListingHome::~ListingHome() {
-    for (FolderListing* listing : m_queued) delete listing;
-}
+void ListingHome::Free::operator()(FolderListing* listing) const { delete listing; }
 
+// Let go of on its own thread, a listing is freed at once; elsewhere, it waits for its thread.
 void ListingHome::takeBack(FolderListing* listing) {
-    if (std::this_thread::get_id() != m_thread) {
-        std::lock_guard lock(m_mutex);
-        if (!m_shut) {
-            m_queued.push_back(listing);
-            return;
-        }
-    }
-    delete listing;
+    if (std::this_thread::get_id() == m_thread)
+        delete listing;
+    else
+        m_queue.put(listing);
 }
 
-void ListingHome::drain() {
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_queued.empty()) return;
-        m_spare.swap(m_queued);
-    }
-    for (FolderListing* listing : m_spare) delete listing;
-    m_spare.clear();
-    std::lock_guard lock(m_mutex);
-    if (m_queued.empty()) m_queued.swap(m_spare);
-}
+void ListingHome::drain() { m_queue.drain(); }
 
 void ListingHome::shut() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_shut = true;
-    }
-    drain();
+    m_queue.shut();
     if (t_home.get() == this) t_home.reset();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <thread>
-#include <vector>
+
+#include "platform/files/releasequeue.h"
 
 struct FolderListing;
 
@@ -17,7 +17,6 @@ public:
     static std::shared_ptr<ListingHome> openHere();
     // A new listing, freed at home when the calling thread has one, at once otherwise.
     static std::shared_ptr<FolderListing> make();
-    ~ListingHome();
 
     // On the home thread: frees the listings let go of elsewhere.
     void drain();
@@ -25,11 +24,11 @@ public:
     void shut();
 
 private:
+    struct Free {
+        void operator()(FolderListing* listing) const;
+    };
     void takeBack(FolderListing* listing);
 
     const std::thread::id m_thread = std::this_thread::get_id();
-    std::mutex m_mutex;
-    std::vector<FolderListing*> m_queued;
-    std::vector<FolderListing*> m_spare;  // drain's, swapped back so the queue keeps its memory
-    bool m_shut = false;
+    ReleaseQueue<FolderListing*, Free> m_queue;
 };
