@@ -16,6 +16,7 @@
 
 #include "common/drivepath.h"
 #include "platform/controls/focusmark.h"
+#include "platform/controls/foldericons.h"
 #include "platform/controls/viewbatcher.h"
 #include "platform/files/drivemap.h"
 #include "platform/files/longpath.h"
@@ -51,10 +52,9 @@ int openByPath(const QByteArray& linuxPath, int flags = kFolderFlags) {
 class DirBoxModel : public QAbstractListModel {
 public:
     explicit DirBoxModel(QObject* parent) : QAbstractListModel(parent) {
-        QStyle* style = QApplication::style();
-        m_open = style->standardIcon(QStyle::SP_DirOpenIcon);
-        m_closed = style->standardIcon(QStyle::SP_DirClosedIcon);
-        m_link = style->standardIcon(QStyle::SP_DirLinkIcon);
+        m_open = FolderIcons::icon(FolderIcons::Kind::Open);
+        m_closed = FolderIcons::icon(FolderIcons::Kind::Closed);
+        m_link = FolderIcons::icon(FolderIcons::Kind::Link);
     }
 
     void show(const DirBox& box, size_t firstChanged) {
@@ -147,6 +147,9 @@ DirBox::DirBox(QWidget* parent) : QListView(parent), m_model(new DirBoxModel(thi
     setItemDelegate(new DepthDelegate(this));
     setUniformItemSizes(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The icons come in more sizes than the rows' small one, which a list view would otherwise grow to.
+    const int iconSide = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    setIconSize(QSize(iconSide, iconSide));
     m_batcher = new ViewBatcher(this, [this](bool) {
         m_model->show(*this, m_unpublishedFrom);
         m_unpublishedFrom = m_levels.size();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QIcon>
 #include <QTest>
 
 #include "deepchain.h"
@@ -69,4 +71,29 @@ TEST(DirBox, TypingANameGoesToIt) {
     QTest::keyClicks(&dirs, "usr");
     EXPECT_EQ(dirs.currentIndex().data().toString(), "usr");
     EXPECT_EQ(dirs.currentIndex().data(DirBox::kDepthRole).toInt(), 1);
+}
+
+// Every row has its folder icon, sharp at twice the scale too, and drawing them opened none of Qt's image
+// plugins (which reading the icons with the format left to detect does, all ten of them, at every start).
+TEST(DirBox, FolderIconsAreReadWithoutOpeningImagePlugins) {
+    auto imagePluginsOpen = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
+    };
+    if (imagePluginsOpen()) GTEST_SKIP() << "an earlier test in this process opened Qt's image plugins";
+    SandBox box({"alpha/", "beta/"});
+    EnvGuard drive("DRIVE_C", QFile::encodeName(box.path()));
+    DirBox dirs;
+    dirs.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dirs));
+    ASSERT_TRUE(dirs.setPath("c:\\"));
+    EXPECT_EVENTUALLY_EQ(dirs.model()->rowCount(), 3, 2000);
+    dirs.grab();
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        const QIcon icon = dirs.model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>();
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_EQ(icon.actualSize(QSize(64, 64)), QSize(32, 32));
+    }
+    EXPECT_FALSE(imagePluginsOpen());
 }
