@@ -2,6 +2,7 @@
 
 #include "corvanta/frmcorvanta.h"
 #include "corvanta/makerkeys.h"
+#include "platform/app/afterpaint.h"
 #include "platform/app/app.h"
 #include "platform/app/commandline.h"
 #include "platform/app/windowsystem.h"
@@ -25,8 +26,10 @@ int main(int argc, char** argv) {
              keys}))
         return *status;
     const auto app = WindowSystem::open(argc, argv, "corvanta");
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/corvanta.svg")));
     frmCorvanta window;
     window.start();
+    // Drawn from SVG, the icon loads Qt's SVG library and its icon engine: after the window's first paint.
+    AfterPaint::call(&window,
+                     [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/corvanta.svg"))); });
     return app->exec();
 }
