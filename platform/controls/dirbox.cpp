@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <QAbstractListModel>
-#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
