@@ -50,11 +50,11 @@ int openByPath(const QByteArray& linuxPath, int flags = kFolderFlags) {
 // from the first level that changed since the last time.
 class DirBoxModel : public QAbstractListModel {
 public:
-    explicit DirBoxModel(QObject* parent) : QAbstractListModel(parent) {
-        m_open = FolderIcons::icon(FolderIcons::Kind::Open);
-        m_closed = FolderIcons::icon(FolderIcons::Kind::Closed);
-        m_link = FolderIcons::icon(FolderIcons::Kind::Link);
-    }
+    explicit DirBoxModel(QObject* parent)
+        : QAbstractListModel(parent),
+          m_open(FolderIcons::icon(FolderIcons::Kind::Open)),
+          m_closed(FolderIcons::icon(FolderIcons::Kind::Closed)),
+          m_link(FolderIcons::icon(FolderIcons::Kind::Link)) {}
 
     void show(const DirBox& box, size_t firstChanged) {
         beginResetModel();
