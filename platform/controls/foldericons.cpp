@@ -31,7 +31,11 @@ Source sourceOf(Kind kind) {
 QIcon icon(Kind kind) {
     const Source source = sourceOf(kind);
     // A desktop whose theme draws folders: the style's, which draws a link as the theme's folder marked.
-    if (QGuiApplication::desktopSettingsAware() && QIcon::hasThemeIcon(QStringLiteral("folder")))
+    // "hicolor" is what Qt names where no desktop theme is set: it holds programs' icons, not folders, and
+    // looking for one in its hundred folders took 7 ms.
+    const QString theme = QIcon::themeName();
+    if (QGuiApplication::desktopSettingsAware() && !theme.isEmpty() && theme != u"hicolor" &&
+        QIcon::hasThemeIcon(QStringLiteral("folder")))
         return QApplication::style()->standardIcon(source.standard);
     // 16 and 32 pixels: the rows' size at any scale up to twice; the 128-pixel ones would add a millisecond.
     QIcon icon;
