@@ -1,7 +1,10 @@
 #include "platform/files/drivemap.h"
 
+#include <pthread.h>
+
 #include <QFile>
 #include <cstdlib>
+#include <optional>
 
 #include "common/drivepath.h"
 #include "common/utf8.h"
@@ -21,16 +24,36 @@ QByteArray resolveFolder(QByteArray folder) {
     return folder;
 }
 
+// Paths are mapped once per folder during a walk, so the resolved folder is kept until its setting changes.
+struct Cached {
+    QByteArray setting;
+    QByteArray folder;
+    bool valid = false;
+};
+
+// One set per thread: the player reads its lists on a thread of its own while the window comes up. Held
+// through a thread key, not thread_local: a thread_local with a destructor takes the dynamic loader's lock on
+// its first use in a thread, and the player's first step waited there for the sound libraries being loaded.
+Cached* threadCache() {
+    static const std::optional<pthread_key_t> key = []() -> std::optional<pthread_key_t> {
+        pthread_key_t made;
+        if (pthread_key_create(&made, [](void* cache) { delete[] static_cast<Cached*>(cache); }) != 0)
+            return std::nullopt;
+        return made;
+    }();
+    if (!key) return nullptr;
+    auto* cache = static_cast<Cached*>(pthread_getspecific(*key));
+    if (!cache) {
+        cache = new Cached[26];
+        if (pthread_setspecific(*key, cache) != 0) {
+            delete[] cache;
+            return nullptr;
+        }
+    }
+    return cache;
+}
+
 QByteArray folderOf(char letter) {
-    // Paths are mapped once per folder during a walk, so the resolved folder is kept until its setting
-    // changes.
-    struct Cached {
-        QByteArray setting;
-        QByteArray folder;
-        bool valid = false;
-    };
-    // One per thread: the player reads its lists on a thread of its own while the window comes up.
-    static thread_local Cached cache[26];
     static const char* names[26] = {
         "DRIVE_A", "DRIVE_B", "DRIVE_C", "DRIVE_D", "DRIVE_E", "DRIVE_F", "DRIVE_G", "DRIVE_H", "DRIVE_I",
         "DRIVE_J", "DRIVE_K", "DRIVE_L", "DRIVE_M", "DRIVE_N", "DRIVE_O", "DRIVE_P", "DRIVE_Q", "DRIVE_R",
@@ -48,6 +71,9 @@ QByteArray folderOf(char letter) {
         }
         if (letter == 'z') setting = "/";
     }
+    Cached* cache = threadCache();
+    // No thread key to be had: resolved each time.
+    if (!cache) return setting.isEmpty() ? QByteArray() : resolveFolder(setting.toByteArray());
     Cached& entry = cache[index];
     if (!entry.valid || entry.setting != setting) {
         entry.setting = setting.toByteArray();

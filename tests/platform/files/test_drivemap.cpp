@@ -1,9 +1,14 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <chrono>
 #include <deque>
+#include <future>
+#include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -80,4 +85,38 @@ TEST(DriveMap, WritableNames) {
     EXPECT_FALSE(DriveMap::isWritableName("back\\slash"));
     EXPECT_FALSE(DriveMap::isWritableName("line\nbreak"));
     EXPECT_FALSE(DriveMap::isWritableName("caf\xE9"));  // not UTF-8
+}
+
+// A thread's first path mapping does not wait for a library another thread is loading: the player's first
+// step maps its picture's path while the sound libraries load, and waited for them to the end.
+TEST(DriveMap, AThreadsFirstMappingDoesNotWaitForALibraryBeingLoaded) {
+    int begun[2], go[2];
+    ASSERT_EQ(pipe(begun), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const EnvGuard begunFd("BLOCKING_LOAD_BEGUN", QByteArray::number(begun[1]));
+    const EnvGuard goFd("BLOCKING_LOAD_GO", QByteArray::number(go[0]));
+    // The library says it has begun (1) and waits; one that cannot be loaded says so (0).
+    std::thread loading([&begun] {
+        if (void* library = dlopen(BLOCKING_LOAD_PATH, RTLD_NOW | RTLD_LOCAL)) {
+            dlclose(library);
+        } else {
+            const char failed = 0;
+            (void)!write(begun[1], &failed, 1);
+        }
+    });
+    char loadBegun = 0;
+    const bool told = read(begun[0], &loadBegun, 1) == 1;
+    std::promise<std::optional<QByteArray>> mapped;
+    std::future<std::optional<QByteArray>> answer = mapped.get_future();
+    std::thread mapping([&mapped] { mapped.set_value(DriveMap::toLinux("z:\\etc")); });
+    const bool answered = answer.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    // The library is let finish loading whatever the answer, so that both threads end.
+    const char byte = 1;
+    EXPECT_EQ(write(go[1], &byte, 1), 1);
+    loading.join();
+    mapping.join();
+    for (const int fd : {begun[0], begun[1], go[0], go[1]}) close(fd);
+    ASSERT_TRUE(told && loadBegun == 1) << "the library did not begin loading";
+    ASSERT_TRUE(answered) << "the mapping waited for the library";
+    EXPECT_EQ(answer.get(), QByteArray("/etc"));
 }
