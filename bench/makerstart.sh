@@ -68,9 +68,9 @@ fi
 . "$(dirname "$0")/xsession.sh"
 x_session makerstart
 
-PROBE=$work/probe
-cc -O2 -o "$PROBE" "$here/xprobe.c" -lXtst -lX11 2>"$work/cc.log" ||
-    { echo "makerstart: cannot build the probe" >&2; cat "$work/cc.log" >&2; exit 1; }
+# shellcheck source=xprobe.sh
+. "$(dirname "$0")/xprobe.sh"
+xprobe_build makerstart
 
 # The folder the list maker starts in, as drive c:.
 drive=$work/drive
@@ -84,29 +84,12 @@ for _ in $(seq "$BUSY"); do
     started+=($!)
 done
 
-# One start; prints the probe's line or fails the benchmark with what the program said.
-start() {
-    local label=$1 line
-    shift
-    if ! line=$("$PROBE" "$@" 2>"$work/probe.err"); then
-        echo "makerstart: $label: $(grep '^probe:' "$work/probe.err" | head -1 | sed 's/^probe: //')" >&2
-        grep -v '^probe:' "$work/probe.err" | tail -20 >&2
-        exit 1
-    fi
-    echo "$line"
-}
-
-median() {
-    sort -n | awk '{ v[NR] = $1 } END { printf "%.1f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-field() { awk -v k="$1" '{ for (i = 1; i < NF; i++) if ($i == k) print $(i + 1) }'; }
-
 echo "one pixel read every 5 ms; $BUSY busy loop(s) beside; $RUNS runs each, alternating; ms from the start"
 : >"$work/m" && : >"$work/b"
 for run in $(seq "$RUNS"); do
     # Fusion's window grey (239,239,239), 100,950 into the maximized window: below the last controls.
-    m=$(cd "$drive" && DRIVE_C=$drive start "list maker, run $run" 100,950 EFEFEF -- "$MAKER") || exit 1
-    b=$(start "qtfloor, run $run" 150,100 00FF00 -- "$FLOOR") || exit 1
+    m=$(cd "$drive" && DRIVE_C=$drive probe "list maker, run $run" 100,950 EFEFEF -- "$MAKER") || exit 1
+    b=$(probe "qtfloor, run $run" 150,100 00FF00 -- "$FLOOR") || exit 1
     echo "$m" >>"$work/m" && echo "$b" >>"$work/b"
     echo "  run $run  list maker: window $(field visible <<<"$m"), painted $(field picture <<<"$m");" \
         "bare Qt window: window $(field visible <<<"$b"), green $(field picture <<<"$b")"

@@ -82,10 +82,9 @@ fi
 . "$(dirname "$0")/xsession.sh"
 x_session playerstart
 
-# The probe (bench/xprobe.c) starts each program itself and reads the screen.
-PROBE=$work/probe
-cc -O2 -o "$PROBE" "$here/xprobe.c" -lXtst -lX11 2>"$work/cc.log" ||
-    { echo "playerstart: cannot build the probe" >&2; cat "$work/cc.log" >&2; exit 1; }
+# shellcheck source=xprobe.sh
+. "$(dirname "$0")/xprobe.sh"
+xprobe_build playerstart
 
 # Drives with one-line and 100,000-line lists of the same picture and sound, and feh's file lists of it.
 mkdir -p "$work/one" "$work/many"
@@ -108,23 +107,6 @@ for _ in $(seq "$BUSY"); do
     started+=($!)
 done
 
-# One start; prints the probe's line or fails the benchmark with what the program said.
-start() {
-    local label=$1 line
-    shift
-    if ! line=$("$PROBE" "$@" 2>"$work/probe.err"); then
-        echo "playerstart: $label: $(grep '^probe:' "$work/probe.err" | head -1 | sed 's/^probe: //')" >&2
-        grep -v '^probe:' "$work/probe.err" | tail -20 >&2
-        exit 1
-    fi
-    echo "$line"
-}
-
-median() {
-    sort -n | awk '{ v[NR] = $1 } END { printf "%.1f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-field() { awk -v k="$1" '{ for (i = 1; i < NF; i++) if ($i == k) print $(i + 1) }'; }
-
 echo "one pixel read every 5 ms; $BUSY busy loop(s) beside; $RUNS runs each, alternating; ms from the start"
 for size in one many; do
     drive=$work/$size
@@ -138,14 +120,14 @@ for size in one many; do
     echo "$label"
     : >"$work/q" && : >"$work/f" && : >"$work/b"
     for run in $(seq "$RUNS"); do
-        q=$(DRIVE_C=$drive start "quorvel, $label, run $run" 150,100 0000FF --stage 00FF00 --key Right --close Escape \
+        q=$(DRIVE_C=$drive probe "quorvel, $label, run $run" 150,100 0000FF --stage 00FF00 --key Right --close Escape \
             -- "$PLAYER") || exit 1
-        f=$(start "feh, $label, run $run" centre 0000FF -- feh "${feh_args[@]}") || exit 1
+        f=$(probe "feh, $label, run $run" centre 0000FF -- feh "${feh_args[@]}") || exit 1
         echo "$q" >>"$work/q" && echo "$f" >>"$work/f"
         floor=
         if [ "$size" = one ]; then
             # The floor in the same turn, so that a machine that drifts moves both alike.
-            b=$(start "qtfloor, run $run" 150,100 00FF00 -- "$FLOOR") || exit 1
+            b=$(probe "qtfloor, run $run" 150,100 00FF00 -- "$FLOOR") || exit 1
             echo "$b" >>"$work/b"
             floor="; bare Qt window: window $(field visible <<<"$b"), green $(field picture <<<"$b")"
         fi

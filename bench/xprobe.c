@@ -1,4 +1,4 @@
-// The X probe the start benchmarks share (bench/playerstart.sh, bench/makerstart.sh), compiled by them:
+// The X probe the start benchmarks share (playerstart.sh, makerstart.sh), built by bench/xprobe.sh:
 //   xprobe DX,DY|centre RRGGBB [--stage RRGGBB] [--key KEY] [--close KEY|kill] [--every MS] [--timeout MS]
 //          -- PROGRAM ARGS...
 // Starts the program itself, so that its clock starts just before the process does and it reaps the process
