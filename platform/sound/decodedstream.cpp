@@ -31,6 +31,9 @@ constexpr auto kOpenLimit = std::chrono::seconds(2);
 constexpr auto kReadLimit = std::chrono::milliseconds(500);
 // Packets read in a row that give no sound: past this, the rest of the file is no song.
 constexpr int kPacketsWithoutSound = 256;
+// Sample rates a song can hold. A header that claims more (a broken APC file claimed 1.3 GHz) made the
+// resampler's set-up build its filters for 10 s and 2 GB; one far below makes each frame's room huge.
+constexpr int kLowestRate = 1000, kHighestRate = 768000;
 
 QByteArray wavHeader(qint64 dataBytes) {
     QByteArray header(kHeaderBytes, '\0');
@@ -180,7 +183,9 @@ bool Decoder::makeResampler(const AVFrame& frame) {
         frame.ch_layout.u.mask == m_inLayout.u.mask)
         return true;
     ff.swr_free(&m_resampler);
-    if (frame.sample_rate <= 0 || frame.ch_layout.nb_channels <= 0) return false;
+    if (frame.sample_rate < kLowestRate || frame.sample_rate > kHighestRate ||
+        frame.ch_layout.nb_channels <= 0)
+        return false;
     AVChannelLayout stereo{};
     ff.av_channel_layout_default(&stereo, kChannels);
     if (ff.swr_alloc_set_opts2(&m_resampler, &stereo, AV_SAMPLE_FMT_S16, kRate,
