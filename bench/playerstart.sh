@@ -20,7 +20,9 @@
 # for each list size; for quorvel also when its window was first viewable, when its green stage was first on
 # the screen and how many presses it took. With the one-line lists, in the same turns, the floor Qt itself
 # sets: a Qt Widgets window that only paints itself green (bench/qtfloor), when it is first viewable and when
-# its green is on the screen, and quorvel's picture over that green. Sound goes to SDL's dummy driver unless
+# its green is on the screen, and quorvel's picture over that green; and the same window answering Right with
+# the picture (bench/qtfloor PICTURE: Qt's image reader, then a paint), pressed as quorvel's is, the least any
+# Qt program spends to a first answered step. Sound goes to SDL's dummy driver unless
 # SDL_AUDIODRIVER is set. Installs what it needs with apt-get when missing. Exits 1 when a start fails (no
 # window, or no picture, within 10 s) or a program does not end within 10 s of being closed.
 set -u
@@ -107,6 +109,7 @@ for _ in $(seq "$BUSY"); do
     started+=($!)
 done
 
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 echo "one pixel read every 5 ms; $BUSY busy loop(s) beside; $RUNS runs each, alternating; ms from the start"
 for size in one many; do
     drive=$work/$size
@@ -118,7 +121,7 @@ for size in one many; do
         feh_args=(--geometry 1920x1080+0+0 -f "$drive/feh.txt")
     fi
     echo "$label"
-    : >"$work/q" && : >"$work/f" && : >"$work/b"
+    : >"$work/q" && : >"$work/f" && : >"$work/b" && : >"$work/s"
     for run in $(seq "$RUNS"); do
         q=$(DRIVE_C=$drive probe "quorvel, $label, run $run" 150,100 0000FF --stage 00FF00 --key Right --close Escape \
             -- "$PLAYER") || exit 1
@@ -128,8 +131,11 @@ for size in one many; do
         if [ "$size" = one ]; then
             # The floor in the same turn, so that a machine that drifts moves both alike.
             b=$(probe "qtfloor, run $run" 150,100 00FF00 -- "$FLOOR") || exit 1
-            echo "$b" >>"$work/b"
-            floor="; bare Qt window: window $(field visible <<<"$b"), green $(field picture <<<"$b")"
+            s=$(probe "qtfloor with a step, run $run" 150,100 0000FF --stage 00FF00 --key Right --close Escape \
+                -- "$FLOOR" "$drive/blue.bmp") || exit 1
+            echo "$b" >>"$work/b" && echo "$s" >>"$work/s"
+            floor="; bare Qt window: window $(field visible <<<"$b"), green $(field picture <<<"$b"),"
+            floor+=" with a step: picture $(field picture <<<"$s")"
         fi
         echo "  run $run  quorvel: window $(field visible <<<"$q"), stage $(field stage <<<"$q")," \
             "pressed $(field pressed <<<"$q") ($(field presses <<<"$q")x), picture $(field picture <<<"$q");" \
@@ -142,11 +148,14 @@ for size in one many; do
             n += $(i + 1); s += $(i + 1) * $(i + 3); if ($(i + 4) > m) m = $(i + 4) } }
         END { printf "%.2f ms mean, %.2f ms longest", s / n, m }')
     echo "  medians: quorvel window $qv, stage $qs, picture $qp; feh picture $fp;" \
-        "quorvel/feh $(awk -v a="$qp" -v b="$fp" 'BEGIN { printf "%.2f", a / b }')x (a pixel read: $reads)"
+        "quorvel/feh $(ratio "$qp" "$fp")x (a pixel read: $reads)"
     if [ "$size" = one ]; then
         # Qt's own floor: a Qt Widgets window that does nothing but paint itself green, timed the same way.
-        bg=$(field picture <"$work/b" | median)
+        bg=$(field picture <"$work/b" | median) sp=$(field picture <"$work/s" | median)
         echo "  bare Qt window (bench/qtfloor, painted green): window $(field visible <"$work/b" | median)," \
-            "green $bg; quorvel's picture over its green $(awk -v a="$qp" -v b="$bg" 'BEGIN { printf "%.2f", a / b }')x"
+            "green $bg; quorvel's picture over its green $(ratio "$qp" "$bg")x"
+        echo "  the same answering Right with the picture (bench/qtfloor PICTURE): stage" \
+            "$(field stage <"$work/s" | median), picture $sp, $(ratio "$sp" "$bg")x the green;" \
+            "quorvel's picture over it $(ratio "$qp" "$sp")x"
     fi
 done

@@ -22,7 +22,9 @@
 // posts an event every millisecond during the search; the delay until the window handles it is what a user
 // feels, layout and painting included. The accessibility bridge is on when run with --show, a session bus and
 // QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1; offscreen there is none. Before the first run the tree is walked once
-// off the clock, so that no run reads it cold from the disk.
+// off the clock, so that no run reads it cold from the disk. In the same turns, two floors of the whole
+// process: the list maker on an empty drive (its start, its boxes' fill and its end, with nothing to find),
+// and a bare Qt Widgets window shown and closed (bench/qtfloor --quit), the least any Qt program costs.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -453,11 +455,25 @@ int main(int argc, char** argv) {
     QByteArray phases;
     std::vector<Tool> tools =
         withTools ? referenceTools(QString::fromLocal8Bit(dir), pattern) : std::vector<Tool>{};
-    std::vector<Run> searches, wholes, childSearches;
+    std::vector<Run> searches, wholes, childSearches, emptyDrives, qtFloors;
+    QTemporaryDir emptyDrive;
+    const QByteArray qtFloor = QFile::encodeName(QCoreApplication::applicationDirPath() + "/qtfloor");
     // The same search as a whole process: this program again, in its child's part (see childMain).
     QByteArrayList childArgs{QFile::encodeName(QCoreApplication::applicationFilePath()), "--child",
                              pattern.toLocal8Bit()};
     if (!readAhead) childArgs << "--no-read-ahead";
+    auto wholeProcess = [&](const QByteArrayList& args) {
+        const ProcessTimes p = runProcess(args, absoluteDir);
+        if (!succeeded(p)) {
+            std::fprintf(stderr, "search_bench: %s failed (status %d)\n", args.front().constData(), p.status);
+            std::exit(1);
+        }
+        Run whole;
+        whole.ms = qint64(p.wallMs + 0.5);
+        whole.cpuMs = qint64(p.cpuMs + 0.5);
+        whole.maxRssKiB = p.maxRssKiB;
+        return whole;
+    };
     auto runChild = [&](const QByteArrayList& args, Run* inner) {
         const ProcessTimes p = runProcess(args, absoluteDir);
         const QByteArrayList report = p.report.trimmed().split(' ');
@@ -539,6 +555,10 @@ int main(int argc, char** argv) {
             Run inner;
             wholes.push_back(runChild(childArgs, &inner));
             childSearches.push_back(inner);
+            qputenv("DRIVE_C", QFile::encodeName(emptyDrive.path()));
+            emptyDrives.push_back(runChild(childArgs, nullptr));
+            qputenv("DRIVE_C", absoluteDir);
+            qtFloors.push_back(wholeProcess({qtFloor, "--quit"}));
         }
         for (Tool& tool : tools) tool.runs.push_back(runTool(tool.command, dir, window.List1->items()));
     }
@@ -616,6 +636,11 @@ int main(int argc, char** argv) {
                     list(wholes).c_str(), entries == searches.back().entries ? "" : "  COUNT DIFFERS");
         std::printf("%-18s %8lld %8lld %8s %9s  %s\n", "  its search", (long long)ms(childSearches, &Run::ms),
                     (long long)ms(childSearches, &Run::cpuMs), "", "", list(childSearches).c_str());
+        for (const auto& [name, runs] :
+             {std::pair{"  on empty drive", &emptyDrives}, {"bare Qt window", &qtFloors}})
+            std::printf("%-18s %8lld %8lld %6ldMB %9s  %s\n", name, (long long)ms(*runs, &Run::ms),
+                        (long long)ms(*runs, &Run::cpuMs), long(ms(*runs, &Run::maxRssKiB) / 1024), "",
+                        list(*runs).c_str());
         if (childFirstDifference >= 0)
             std::printf("%-18s differs from this process's list from entry %ld on\n", "",
                         childFirstDifference);
