@@ -462,9 +462,11 @@ int main(int argc, char** argv) {
     QByteArrayList childArgs{QFile::encodeName(QCoreApplication::applicationFilePath()), "--child",
                              pattern.toLocal8Bit()};
     if (!readAhead) childArgs << "--no-read-ahead";
-    auto wholeProcess = [&](const QByteArrayList& args) {
+    // A process's run, or the benchmark's end with what failed; with a report, the child's three figures.
+    auto wholeProcess = [&](const QByteArrayList& args, Run* inner = nullptr) {
         const ProcessTimes p = runProcess(args, absoluteDir);
-        if (!succeeded(p)) {
+        const QByteArrayList report = p.report.trimmed().split(' ');
+        if (!succeeded(p) || (inner && report.size() != 3)) {
             std::fprintf(stderr, "search_bench: %s failed (status %d)\n", args.front().constData(), p.status);
             std::exit(1);
         }
@@ -472,21 +474,8 @@ int main(int argc, char** argv) {
         whole.ms = qint64(p.wallMs + 0.5);
         whole.cpuMs = qint64(p.cpuMs + 0.5);
         whole.maxRssKiB = p.maxRssKiB;
-        return whole;
-    };
-    auto runChild = [&](const QByteArrayList& args, Run* inner) {
-        const ProcessTimes p = runProcess(args, absoluteDir);
-        const QByteArrayList report = p.report.trimmed().split(' ');
-        if (!succeeded(p) || report.size() != 3) {
-            std::fprintf(stderr, "search_bench: the whole process failed (status %d)\n", p.status);
-            std::exit(1);
-        }
-        Run whole;
-        whole.ms = qint64(p.wallMs + 0.5);
-        whole.cpuMs = qint64(p.cpuMs + 0.5);
-        whole.maxRssKiB = p.maxRssKiB;
-        whole.entries = report[2].toLong();
         if (inner) {
+            whole.entries = report[2].toLong();
             inner->ms = report[0].toLongLong();
             inner->cpuMs = report[1].toLongLong();
             inner->entries = whole.entries;
@@ -553,10 +542,11 @@ int main(int argc, char** argv) {
         if (run == 0) fullKiB = residentKiB();
         if (withTools) {
             Run inner;
-            wholes.push_back(runChild(childArgs, &inner));
+            wholes.push_back(wholeProcess(childArgs, &inner));
             childSearches.push_back(inner);
             qputenv("DRIVE_C", QFile::encodeName(emptyDrive.path()));
-            emptyDrives.push_back(runChild(childArgs, nullptr));
+            Run nothingFound;
+            emptyDrives.push_back(wholeProcess(childArgs, &nothingFound));
             qputenv("DRIVE_C", absoluteDir);
             qtFloors.push_back(wholeProcess({qtFloor, "--quit"}));
         }
@@ -570,7 +560,8 @@ int main(int argc, char** argv) {
     if (withTools) {
         QTemporaryDir scratch;
         const QString childDump = scratch.filePath("child.txt");
-        runChild(childArgs + QByteArrayList{"--dump", QFile::encodeName(childDump)}, nullptr);
+        Run dumped;
+        wholeProcess(childArgs + QByteArrayList{"--dump", QFile::encodeName(childDump)}, &dumped);
         QFile in(childDump);
         const QByteArrayList lines =
             in.open(QIODevice::ReadOnly) ? in.readAll().split('\n') : QByteArrayList{"unread"};
