@@ -18,14 +18,9 @@ command -v dbus-launch >/dev/null || need+=(dbus-x11)
 command -v xdotool >/dev/null || need+=(xdotool)
 # A stand-in convert that only hands over to ImageMagick may come first on the PATH.
 convert -version 2>/dev/null | grep -q ImageMagick || need+=(imagemagick)
-if [ ${#need[@]} -gt 0 ]; then
-    sudo=
-    [ "$(id -u)" = 0 ] || sudo=sudo
-    if ! { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" >&2; }; then
-        echo "a11ysteps: cannot install ${need[*]}" >&2
-        exit 1
-    fi
-fi
+# shellcheck source=install.sh
+. "$here/install.sh"
+install_missing a11ysteps "${need[@]}"
 
 # shellcheck source=xsession.sh
 . "$here/xsession.sh"

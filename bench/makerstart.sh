@@ -48,15 +48,9 @@ command -v dbus-run-session >/dev/null || need+=(dbus dbus-bin)
 command -v cc >/dev/null || need+=(gcc)
 [ -e /usr/include/X11/Xlib.h ] || need+=(libx11-dev)
 [ -e /usr/include/X11/extensions/XTest.h ] || need+=(libxtst-dev)
-if [ ${#need[@]} -gt 0 ]; then
-    echo "makerstart: installing ${need[*]}" >&2
-    sudo=
-    [ "$(id -u)" = 0 ] || sudo=sudo
-    if ! { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" >&2; }; then
-        echo "makerstart: cannot install ${need[*]}" >&2
-        exit 1
-    fi
-fi
+# shellcheck source=install.sh
+. "$(dirname "$0")/install.sh"
+install_missing makerstart "${need[@]}"
 
 # A desktop has a session bus; a private one, which ends with this script, makes every start alike.
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then

@@ -63,15 +63,9 @@ command -v sox >/dev/null || need+=(sox)
 command -v cc >/dev/null || need+=(gcc)
 [ -e /usr/include/X11/Xlib.h ] || need+=(libx11-dev)
 [ -e /usr/include/X11/extensions/XTest.h ] || need+=(libxtst-dev)
-if [ ${#need[@]} -gt 0 ]; then
-    echo "playerstart: installing ${need[*]}" >&2
-    sudo=
-    [ "$(id -u)" = 0 ] || sudo=sudo
-    if ! { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" >&2; }; then
-        echo "playerstart: cannot install ${need[*]}" >&2
-        exit 1
-    fi
-fi
+# shellcheck source=install.sh
+. "$(dirname "$0")/install.sh"
+install_missing playerstart "${need[@]}"
 
 # A desktop has a session bus. Without one the first start would launch one for the display and the others
 # share it; a private one, which ends with this script, makes every start alike.

@@ -40,15 +40,9 @@ command -v wmctrl >/dev/null || need+=(wmctrl)
 command -v xwininfo >/dev/null && command -v xprop >/dev/null || need+=(x11-utils)
 command -v import >/dev/null && convert -version 2>/dev/null | grep -q ImageMagick || need+=(imagemagick)
 command -v sox >/dev/null || need+=(sox)
-if [ ${#need[@]} -gt 0 ]; then
-    echo "playerwindow: installing ${need[*]}" >&2
-    sudo=
-    [ "$(id -u)" = 0 ] || sudo=sudo
-    if ! { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" >&2; }; then
-        echo "playerwindow: cannot install ${need[*]}" >&2
-        exit 1
-    fi
-fi
+# shellcheck source=install.sh
+. "$(dirname "$0")/install.sh"
+install_missing playerwindow "${need[@]}"
 
 # shellcheck source=xsession.sh
 . "$(dirname "$0")/xsession.sh"

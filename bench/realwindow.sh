@@ -59,15 +59,9 @@ command -v dbus-run-session >/dev/null || need+=(dbus dbus-bin)
 [ -z "${DISPLAY:-}" ] && { command -v Xvfb >/dev/null || need+=(xvfb); command -v openbox >/dev/null || need+=(openbox); }
 [ -n "$SHOT" ] && ! command -v import >/dev/null && need+=(imagemagick)
 [ "$A11Y" = 1 ] && [ ! -x /usr/libexec/at-spi-bus-launcher ] && need+=(at-spi2-core)
-if [ ${#need[@]} -gt 0 ]; then
-    echo "realwindow: installing ${need[*]}" >&2
-    sudo=
-    [ "$(id -u)" = 0 ] || sudo=sudo
-    if ! { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" >&2; }; then
-        echo "realwindow: cannot install ${need[*]}" >&2
-        exit 1
-    fi
-fi
+# shellcheck source=install.sh
+. "$(dirname "$0")/install.sh"
+install_missing realwindow "${need[@]}"
 
 # Everything else runs inside a private session bus, which ends with it.
 if [ -z "${REALWINDOW_IN_SESSION:-}" ]; then
