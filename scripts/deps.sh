@@ -3,7 +3,7 @@
 # lintian and devscripts (hardening-check), which scripts/check-package.sh uses, are left to whoever checks
 # the package: together they bring over a hundred more packages.
 set -e
-PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libsdl2-mixer-dev sound-theme-freedesktop libsndfile1-dev libgtest-dev fonts-liberation fonts-dejavu-core qt6-image-formats-plugins libqt6svg6 desktop-file-utils appstream dpkg-dev file clang-format cppcheck shellcheck libheif-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev clang libclang-rt-14-dev"
+PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev dbus libsdl2-mixer-dev sound-theme-freedesktop libsndfile1-dev libgtest-dev fonts-liberation fonts-dejavu-core fonts-noto-cjk fonts-noto-color-emoji qt6-image-formats-plugins libqt6svg6 desktop-file-utils appstream dpkg-dev file clang-format cppcheck shellcheck libheif-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev clang libclang-rt-14-dev"
 if [ -n "$EXTRA_PACKAGES" ]; then PACKAGES="$PACKAGES $EXTRA_PACKAGES"; fi
 missing=""
 for p in $PACKAGES; do
