@@ -14,7 +14,9 @@
 #include "common/listcodec.h"
 #include "common/utf8.h"
 #include "platform/files/drivemap.h"
+#include "platform/files/extendedattributes.h"
 #include "platform/files/longpath.h"
+#include "platform/files/savetarget.h"
 
 namespace ListIO {
 
@@ -105,44 +107,6 @@ qint64 readPieces(const QString& drivePath, int fd, QByteArray& buffer, qint64 l
     return total;
 }
 
-QByteArray folderOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash < 0 ? QByteArray(".") : path.left(std::max<qsizetype>(slash, 1));
-}
-
-// The kernel's rule for sticky folders anyone may write to (fs.protected_symlinks), which never applies to a
-// link followed by hand: there a link is followed only when it belongs to the user or to the folder's owner.
-// Another user's link in a shared folder would otherwise aim the save at any file of the user's.
-bool mayFollow(const QByteArray& link) {
-    struct stat folder {};
-    if (!LongPath::stat(folderOf(link), &folder)) return false;
-    if (!(folder.st_mode & S_ISVTX) || !(folder.st_mode & S_IWOTH)) return true;
-    const LongPath::Location at(link);
-    struct stat own {};
-    if (!at.isValid() || fstatat(at.folder(), at.name(), &own, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    return own.st_uid == geteuid() || own.st_uid == folder.st_uid;
-}
-
-// Like QSaveFile: a link is followed, and the file it names is the one replaced; a link to nothing, a loop
-// of links or one that cannot be read is replaced itself. Only the last name needs following: the folders
-// on the way are the same ones whatever path reaches them. realpath does more, and fails past PATH_MAX.
-QByteArray followLinks(const QString& drivePath, const QByteArray& path) {
-    QByteArray current = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        const QByteArray text = LongPath::readLink(current);
-        // EINVAL: there, and not a link.
-        if (text.isNull()) return errno == EINVAL ? current : path;
-        if (!mayFollow(current)) fail(drivePath, EACCES, Doing::Writing);
-        if (text.startsWith('/')) {
-            current = text;
-        } else {
-            const qsizetype slash = current.lastIndexOf('/');
-            current = slash < 0 ? text : current.left(slash + 1) + text;
-        }
-    }
-    return path;
-}
-
 }  // namespace
 
 void forEachLine(const QString& drivePath, const std::function<void(QByteArrayView utf8Line)>& onLine,
@@ -198,36 +162,45 @@ QStringList read(const QString& drivePath) {
 }
 
 void write(const QString& drivePath, const QByteArray& encoded) {
-    const QByteArray target = followLinks(drivePath, linuxPath(drivePath));
+    const SaveTarget target(linuxPath(drivePath));
+    if (!target.isValid()) fail(drivePath, target.error(), Doing::Writing);
+    // The file replaced, held by itself: its attributes are copied from what was checked. A link still there
+    // leads nowhere (SaveTarget followed the others) and is replaced itself.
+    const Descriptor old(openat(target.folder(), target.name(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat existing {};
-    const bool exists = LongPath::stat(target, &existing);
+    const bool exists = old.get() >= 0 && fstat(old.get(), &existing) == 0 && !S_ISLNK(existing.st_mode);
     // Replacing a device or a FIFO with a regular file is never what a save means.
     if (exists && !S_ISREG(existing.st_mode)) failNotAFile(drivePath);
 
     // The temporary file sits beside the target, so the rename that replaces it stays on one file system.
-    const QByteArray folder = folderOf(target);
+    // Over an old file it starts as its creator's alone, never more open than the file it becomes; a new list
+    // takes the usual mode (the umask, or the folder's default ACL) from the start.
     QByteArray temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary =
-            folder + "/.corvanta-save-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
-        fd = LongPath::open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        temporary = ".corvanta-save-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+        fd = openat(target.folder(), temporary.constData(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, exists ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) fail(drivePath, errno, Doing::Writing);
     Descriptor file(fd);
     auto abandon = [&](int error) {
         if (file.get() >= 0) file.close();
-        LongPath::unlink(temporary);
+        unlinkat(target.folder(), temporary.constData(), 0);
         fail(drivePath, error, Doing::Writing);
     };
-    // The replaced file stays its owner's and its group's where we may set them (root may; others keep at
-    // least the group when they belong to it): a list saved by root over a user's file stays that user's.
-    if (exists && fchown(file.get(), existing.st_uid, existing.st_gid) != 0)
-        (void)!fchown(file.get(), uid_t(-1), existing.st_gid);
-    // A list its owner could not read back would fail at every load after: the owner keeps both rights.
-    // After the owner, as changing the owner clears the set-id bits.
-    if (exists && fchmod(file.get(), (existing.st_mode & 07777) | S_IRUSR | S_IWUSR) != 0) abandon(errno);
+    if (exists) {
+        // The replaced file stays its owner's and its group's where we may set them (root may; others keep at
+        // least the group when they belong to it): a list saved by root over a user's file stays that user's.
+        if (fchown(file.get(), existing.st_uid, existing.st_gid) != 0)
+            (void)!fchown(file.get(), uid_t(-1), existing.st_gid);
+        // Its ACL and other attributes go across; where its ACL cannot, fewer rights replace it, not its
+        // mask. After the owner, as changing the owner drops file capabilities and the set-id bits.
+        const mode_t mode = ExtendedAttributes::carry(old.get(), file.get(), existing.st_mode & 07777);
+        // A list its owner could not read back would fail at every load after: the owner keeps both rights.
+        if (fchmod(file.get(), mode | S_IRUSR | S_IWUSR) != 0) abandon(errno);
+    }
     const char* p = encoded.constData();
     qint64 left = encoded.size();
     while (left > 0) {
@@ -239,7 +212,7 @@ void write(const QString& drivePath, const QByteArray& encoded) {
     }
     if (fsync(file.get()) != 0) abandon(errno);
     if (const int error = file.close()) abandon(error);
-    if (!LongPath::rename(temporary, target)) abandon(errno);
+    if (renameat(target.folder(), temporary.constData(), target.folder(), target.name()) != 0) abandon(errno);
 }
 
 void write(const QString& drivePath, const QStringList& lines) { write(drivePath, ListCodec::encode(lines)); }

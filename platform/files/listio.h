@@ -29,7 +29,8 @@ QStringList read(const QString& drivePath);
 
 // Writes whole or not at all: the lines go to a temporary file that replaces the target only once every
 // line is on disk, so a failed save leaves an existing file as it was. The replacement keeps the old file's
-// mode, but its owner can always read and write it.
+// mode, ACL and extended attributes, but its owner can always read and write it; where the ACL cannot go
+// across, no one else may read it who could not before. Links are followed under SaveTarget's rule.
 void write(const QString& drivePath, const QByteArray& encoded);
 void write(const QString& drivePath, const QStringList& lines);
 

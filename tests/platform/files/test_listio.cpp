@@ -3,15 +3,21 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 #include "common/failure.h"
 #include "common/listcodec.h"
@@ -23,7 +29,29 @@
 #include "refusedopens.h"
 #include "testutils.h"
 
+// Stands in for a file system that refuses one extended attribute, as one without ACLs refuses the access
+// ACL: the list code sets attributes through fsetxattr, which this test program defines in place of the C
+// library's. The tests set their own through setxattr.
+std::atomic<const char*> g_refusedAttribute{nullptr};
+
+extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) noexcept {
+    const char* refused = g_refusedAttribute.load();
+    if (refused && qstrcmp(refused, name) == 0) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return int(syscall(SYS_fsetxattr, fd, name, value, size, flags));
+}
+
 namespace {
+
+class RefusedAttribute {
+public:
+    explicit RefusedAttribute(const char* name) { g_refusedAttribute = name; }
+    ~RefusedAttribute() { g_refusedAttribute = nullptr; }
+    RefusedAttribute(const RefusedAttribute&) = delete;
+    RefusedAttribute& operator=(const RefusedAttribute&) = delete;
+};
 
 int failureNumber(const std::function<void()>& f, QString* description = nullptr) {
     try {
@@ -255,6 +283,232 @@ TEST_F(ListIOTest, AReplacedFileKeepsItsOwnerAndGroup) {
     EXPECT_EQ(st.st_gid, 54321u);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_EQ(readFile(m_box.file("home/list.txt")), "a@c:\\\r\n");
+}
+
+// A POSIX access ACL as the kernel takes it in system.posix_acl_access (linux/posix_acl_xattr.h): a version,
+// then entries of a tag, permissions and an id, little-endian; setfacl may not be installed.
+enum AclTag : quint16 {
+    UserObj = 0x01,
+    User = 0x02,
+    GroupObj = 0x04,
+    Group = 0x08,
+    Mask = 0x10,
+    Other = 0x20
+};
+struct AclEntry {
+    AclTag tag;
+    quint16 permissions;
+    quint32 id = 0xFFFFFFFF;
+};
+
+QByteArray aclValue(std::initializer_list<AclEntry> entries) {
+    QByteArray value(4 + 8 * qsizetype(entries.size()), '\0');
+    qToLittleEndian<quint32>(2, value.data());
+    char* at = value.data() + 4;
+    for (const AclEntry& entry : entries) {
+        qToLittleEndian<quint16>(entry.tag, at);
+        qToLittleEndian<quint16>(entry.permissions, at + 2);
+        qToLittleEndian<quint32>(entry.id, at + 4);
+        at += 8;
+    }
+    return value;
+}
+
+// An attribute's value; a null array when the file has none.
+QByteArray attribute(const QString& path, const char* name) {
+    const QByteArray file = QFile::encodeName(path);
+    const ssize_t size = getxattr(file.constData(), name, nullptr, 0);
+    if (size < 0) return {};
+    QByteArray value(size, '\0');
+    const ssize_t n = getxattr(file.constData(), name, value.data(), size_t(value.size()));
+    return n < 0 ? QByteArray() : value.left(n);
+}
+
+std::string octal(mode_t mode) { return QByteArray::number(uint(mode), 8).toStdString(); }
+
+// A file's permission bits in octal, as ls and chmod write them: "640".
+std::string modeOf(const QString& path) {
+    struct stat st {};
+    if (stat(QFile::encodeName(path).constData(), &st) != 0) return "(no file)";
+    return octal(st.st_mode & 07777);
+}
+
+// A saved list keeps its ACL and its extended attributes: a user the ACL let read still can, and the ACL's
+// mask (the group bits ls shows) does not become a permission of the file's group. Where the ACL cannot go
+// across (a file system that refuses it), the list is readable by no one the ACL did not let read it.
+TEST_F(ListIOTest, AReplacedListKeepsItsAclAndAttributes) {
+    const QString list = m_box.file("list.txt");
+    const QByteArray listName = QFile::encodeName(list);
+    const struct {
+        const char* name;
+        mode_t base;  // before the ACL is set
+        QByteArray acl;
+        mode_t withAcl;     // as stat shows it with the ACL
+        mode_t withoutAcl;  // when the ACL cannot be copied
+    } cases[] = {
+        {"one user may read a private list", 0600,
+         aclValue({{UserObj, 6}, {User, 4, 4302}, {GroupObj, 0}, {Mask, 4}, {Other, 0}}), 0640, 0600},
+        {"one user may not read what all others may", 0644,
+         aclValue({{UserObj, 6}, {User, 0, 4302}, {GroupObj, 4}, {Mask, 4}, {Other, 4}}), 0644, 0600},
+        {"a named group may write", 0644,
+         aclValue({{UserObj, 6}, {User, 4, 4302}, {GroupObj, 4}, {Group, 6, 4303}, {Mask, 6}, {Other, 4}}),
+         0664, 0644},
+        {"the mask narrows a named user", 0600,
+         aclValue({{UserObj, 6}, {User, 6, 4302}, {GroupObj, 6}, {Mask, 4}, {Other, 0}}), 0640, 0640},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool aclRefused : {false, true}) {
+            SCOPED_TRACE(aclRefused ? "the ACL is refused" : "the ACL is copied");
+            writeFile(list, "old");
+            ASSERT_EQ(chmod(listName.constData(), c.base), 0);
+            if (setxattr(listName.constData(), "system.posix_acl_access", c.acl.constData(),
+                         size_t(c.acl.size()), 0) != 0 ||
+                setxattr(listName.constData(), "user.origin", "camera", 6, 0) != 0) {
+                const int error = errno;
+                if (error == EOPNOTSUPP)
+                    GTEST_SKIP() << "the temporary folder's file system takes no ACLs or user.*";
+                FAIL() << qt_error_string(error).toStdString();
+            }
+            ASSERT_EQ(modeOf(list), octal(c.withAcl));
+            const QByteArray acl = attribute(list, "system.posix_acl_access");  // as the kernel keeps it
+            {
+                const RefusedAttribute refused(aclRefused ? "system.posix_acl_access" : nullptr);
+                ListIO::write("c:\\list.txt", QStringList{"a@c:\\"});
+            }
+            EXPECT_EQ(readFile(list), "a@c:\\\r\n");
+            EXPECT_EQ(attribute(list, "user.origin"), QByteArray("camera"));
+            EXPECT_EQ(attribute(list, "system.posix_acl_access"), aclRefused ? QByteArray() : acl);
+            EXPECT_EQ(modeOf(list), octal(aclRefused ? c.withoutAcl : c.withAcl));
+            ASSERT_EQ(unlink(listName.constData()), 0);
+        }
+    }
+}
+
+// A folder's default ACL is given to the files made in it, the temporary file of a save too; a list that
+// had no ACL gets none from its folder, and keeps its mode.
+TEST_F(ListIOTest, AListWithoutAnAclTakesNoneFromItsFolder) {
+    ASSERT_TRUE(QDir().mkpath(m_box.file("shared")));
+    const QString list = m_box.file("shared/list.txt");
+    writeFile(list, "old");
+    ASSERT_EQ(chmod(QFile::encodeName(list).constData(), 0600), 0);
+    const QByteArray inherited =
+        aclValue({{UserObj, 7}, {User, 7, 4302}, {GroupObj, 5}, {Mask, 7}, {Other, 0}});
+    if (setxattr(QFile::encodeName(m_box.file("shared")).constData(), "system.posix_acl_default",
+                 inherited.constData(), size_t(inherited.size()), 0) != 0) {
+        if (errno == EOPNOTSUPP) GTEST_SKIP() << "the temporary folder's file system takes no ACLs";
+        FAIL() << qt_error_string(errno).toStdString();
+    }
+    ListIO::write("c:\\shared\\list.txt", QStringList{"a@c:\\"});
+    EXPECT_EQ(readFile(list), "a@c:\\\r\n");
+    EXPECT_TRUE(attribute(list, "system.posix_acl_access").isNull());
+    EXPECT_EQ(modeOf(list), "600");
+}
+
+// The shared folder rule holds for every folder of the path, not only for the file's own name: another
+// user's link to the user's home in a shared folder would otherwise have a save there replace a list at
+// home. Links elsewhere, and the user's own there, are followed.
+TEST_F(ListIOTest, AnotherUsersFolderLinkInASharedFolderIsNotFollowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give files to other users";
+    SandBox outside({"home/pictures.txt"});
+    const QString home = outside.file("home");
+    ASSERT_EQ(chmod(QFile::encodeName(home).constData(), 0700), 0);
+    const QByteArray shared = QFile::encodeName(m_box.file("shared"));
+    const QByteArray homeName = QFile::encodeName(home);
+    const QStringList sharedNames{"deeper", "mine", "sub"};
+    const struct {
+        const char* path;
+        mode_t folderMode;
+        uid_t linkOwner;  // of the links to home
+        bool followed;
+    } cases[] = {
+        {"c:\\shared\\sub\\pictures.txt", 01777, 12345, false},        // a stranger's link in a shared folder
+        {"c:\\shared\\mine\\sub\\pictures.txt", 01777, 12345, false},  // reached through the user's own link
+        {"c:\\shared\\sub\\pictures.txt", 01777, 0, true},             // the user's own
+        {"c:\\shared\\sub\\pictures.txt", 01777, 23456, true},         // the folder owner's
+        {"c:\\shared\\sub\\pictures.txt", 0777, 12345, true},          // not sticky
+        {"c:\\shared\\sub\\pictures.txt", 01775, 12345, true},         // sticky, but only its group may write
+        // The stranger's own folder in the shared one, where only the stranger may write.
+        {"c:\\shared\\deeper\\sub\\pictures.txt", 01777, 12345, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(testing::Message() << std::oct << c.folderMode << std::dec << " owner " << c.linkOwner);
+        QDir(m_box.file("shared")).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(m_box.file("shared/deeper")));
+        ASSERT_EQ(chown(shared.constData(), 23456, 23456), 0);
+        ASSERT_EQ(chmod(shared.constData(), c.folderMode), 0);
+        ASSERT_EQ(chown(shared + "/deeper", 12345, 12345), 0);
+        for (const char* link : {"/sub", "/deeper/sub"}) {
+            ASSERT_EQ(symlink(homeName.constData(), shared + link), 0);
+            ASSERT_EQ(lchown(shared + link, c.linkOwner, c.linkOwner), 0);
+        }
+        ASSERT_EQ(symlink(".", shared + "/mine"), 0);
+        writeFile(home + "/pictures.txt", "secret");
+
+        QString description;
+        const int number = failureNumber(
+            [&] { ListIO::write(QString::fromLatin1(c.path), QStringList{"a@c:\\"}); }, &description);
+        if (c.followed) {
+            EXPECT_EQ(number, 0) << description.toStdString();
+            EXPECT_EQ(readFile(home + "/pictures.txt"), "a@c:\\\r\n");
+        } else {
+            EXPECT_EQ(number, Failure::PathFileAccessError);
+            EXPECT_TRUE(description.contains("Permission denied")) << description.toStdString();
+            EXPECT_EQ(readFile(home + "/pictures.txt"), "secret");
+        }
+        const auto all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        EXPECT_EQ(QDir(home).entryList(all), QStringList{"pictures.txt"});
+        EXPECT_EQ(QDir(m_box.file("shared")).entryList(all), sharedNames);
+    }
+}
+
+// A link swapped while saves walk through it: the link whose owner was checked is the one followed. One
+// thread keeps putting the user's own link and a stranger's in turn as shared/sub; each save lands in the
+// user's folder or is refused, and never in the folder the stranger's link names.
+TEST_F(ListIOTest, ALinkSwappedDuringSavesIsNeverFollowedAsAnotherUsers) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give files to other users";
+    SandBox outside({"home/pictures.txt", "mine/pictures.txt"});
+    writeFile(outside.file("home/pictures.txt"), "secret");
+    const QByteArray shared = QFile::encodeName(m_box.file("shared"));
+    ASSERT_TRUE(QDir().mkpath(m_box.file("shared")));
+    ASSERT_EQ(chown(shared.constData(), 23456, 23456), 0);
+    ASSERT_EQ(chmod(shared.constData(), 01777), 0);
+    const QByteArray sub = shared + "/sub";
+    const QByteArray next = shared + "/next";
+    const QByteArray home = QFile::encodeName(outside.file("home"));
+    const QByteArray mine = QFile::encodeName(outside.file("mine"));
+    // Made aside and renamed into place, so that sub is always there, one link or the other.
+    auto put = [&](bool stranger) {
+        const uid_t owner = stranger ? 12345 : 0;
+        return symlink((stranger ? home : mine).constData(), next.constData()) == 0 &&
+               lchown(next.constData(), owner, owner) == 0 && rename(next.constData(), sub.constData()) == 0;
+    };
+    ASSERT_TRUE(put(false));
+    std::atomic<bool> done{false};
+    std::atomic<bool> swapped{true};
+    std::thread swapper([&] {
+        for (bool stranger = true; !done && swapped; stranger = !stranger) swapped = put(stranger);
+    });
+    int written = 0;
+    int refused = 0;
+    for (int attempt = 0; attempt < 5000 && (written < 20 || refused < 20); ++attempt) {
+        QString description;
+        const int number = failureNumber(
+            [] { ListIO::write("c:\\shared\\sub\\pictures.txt", QStringList{"a@c:\\"}); }, &description);
+        if (number != 0 && number != Failure::PathFileAccessError) {
+            ADD_FAILURE() << description.toStdString();
+            break;
+        }
+        ++(number == 0 ? written : refused);
+    }
+    done = true;
+    swapper.join();
+    EXPECT_TRUE(swapped);
+    EXPECT_EQ(readFile(outside.file("home/pictures.txt")), "secret");
+    EXPECT_EQ(QDir(outside.file("home")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"pictures.txt"});
+    std::fprintf(stderr, "%d saves written, %d refused\n", written, refused);
 }
 
 // A failed save names the system's reason and leaves the old file and no temporary file behind. Each case
