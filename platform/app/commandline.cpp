@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/utf8.h"
+
 namespace CommandLine {
 namespace {
 
@@ -37,11 +39,7 @@ constexpr std::string_view kQtJoinedOptions[] = {"-style=", "-stylesheet=", "-qm
 
 std::string printable(std::string_view arg) {
     constexpr std::size_t kLongest = 200;
-    std::string shown;
-    for (const char c : arg.substr(0, kLongest)) {
-        const auto byte = static_cast<unsigned char>(c);
-        shown += (byte < 0x20 || byte == 0x7f) ? '?' : c;
-    }
+    std::string shown = escapedUtf8(arg.substr(0, kLongest));
     if (arg.size() > kLongest) shown += "...";
     return shown;
 }

@@ -48,7 +48,8 @@ std::optional<int> handle(int argc, const char* const* argv, const Program& prog
 
 // For a program's own checks of what was asked: the message and status of handle's refusals.
 int refuse(const Program& program, std::ostream& err, const std::string& what);
-// An argument as it may safely be echoed to a terminal: no control characters, no screenful of text.
+// An argument as it may safely be echoed to a terminal: control characters and bytes that are not UTF-8 as
+// \xNN, no screenful of text.
 std::string printable(std::string_view arg);
 
 }  // namespace CommandLine

@@ -98,10 +98,25 @@ TEST(CommandLine, HelpSaysWhichFilesAndWhatTheDriveLettersAre) {
 }
 
 TEST(CommandLine, RefusedArgumentIsShownSafely) {
-    Outcome got = run({"--\x1b]0;owned\x07"});
-    EXPECT_EQ(got.status, 2);
-    EXPECT_EQ(got.err.find('\x1b'), std::string::npos) << got.err;
-    EXPECT_NE(got.err.find("'--?]0;owned?'"), std::string::npos) << got.err;
+    // Controls (C0, DEL, C1's CSI) and bytes of no UTF-8 character are shown as \xNN; UTF-8 stays as it is.
+    const struct {
+        std::string arg, shown;
+    } cases[] = {
+        {"--\x1b]0;owned\x07", "'--\\x1B]0;owned\\x07'"},
+        {"--bad\xff\xfe\x7f", "'--bad\\xFF\\xFE\\x7F'"},
+        {"--c1\xc2\x9b"
+         "2J",
+         "'--c1\\xC2\\x9B2J'"},
+        {"--\xed\xa0\x80", "'--\\xED\\xA0\\x80'"},  // a surrogate is no character
+        {"--Привет\xd0", "'--Привет\\xD0'"},        // cut off at the end
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const Outcome refused = run({c.arg});
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_NE(refused.err.find(c.shown), std::string::npos) << refused.err;
+    }
+    Outcome got;
 
     got = run({std::string(100000, 'x')});
     EXPECT_EQ(got.status, 2);
