@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/app/layoutkeys.h"
+
 namespace WindowSystem {
 
 namespace {
@@ -132,6 +134,7 @@ std::unique_ptr<QApplication> open(int& argc, char** argv, std::string_view comm
     qInstallMessageHandler(state.previous);
     opening = nullptr;
     for (const Held& message : state.held) passOn(message, state.previous);
+    new LayoutKeys(app.get());  // letter shortcuts by their place on non-Latin layouts
     return app;
 }
 

@@ -3,8 +3,11 @@
 #include <QAccessible>
 #include <QTest>
 
+#include "keybyplace.h"
+#include "platform/app/layoutkeys.h"
 #include "playerfixture.h"
 #include "quorvel/frmsearch.h"
+#include "quorvel/playerkeys.h"
 
 namespace {
 
@@ -96,6 +99,72 @@ TEST_F(PlayerKeyboardTest, KeysStepLoopAndClose) {
         EXPECT_FALSE(w->isVisible());
         EXPECT_EQ(plays, QStringList{"C:\\goodbye.wav 3"});  // the farewell plays
         EXPECT_EQ(ends, endsBefore + 1);
+    }
+}
+
+namespace {
+
+// The letters of Russian, Greek and Ukrainian layouts at the places of the player's letter keys. Greek has
+// no letter at Q's place (it types ";"), so Ctrl+Q is Esc's alone there.
+struct LetterPlace {
+    int us;
+    std::vector<KeyByPlace> letters;
+};
+const LetterPlace kLetterPlaces[] = {
+    {Qt::Key_L, {{"ru de", 0x0414, "д", 46}, {"el lamda", 0x039b, "λ", 46}, {"uk de", 0x0414, "д", 46}}},
+    {Qt::Key_A, {{"ru ef", 0x0424, "ф", 38}, {"el alpha", 0x0391, "α", 38}, {"uk ef", 0x0424, "ф", 38}}},
+    {Qt::Key_Q, {{"ru short i", 0x0419, "й", 24}, {"uk short i", 0x0419, "й", 24}}},
+};
+
+}  // namespace
+
+// With only a Russian, Greek or Ukrainian layout set, each letter key of the player does what it does on a
+// US layout when the letter at its place is pressed with a button focused.
+TEST_F(PlayerKeyboardTest, LetterKeysWorkByTheirPlaceOnNonLatinLayouts) {
+    LayoutKeys layoutKeys(qApp);
+    writeLists("p0.bmp@c:\\\r\n", "s0.wav@c:\\\r\n");
+    auto w = startPlayer();
+    w->btnPlay->click();
+    waitForStep(*w);
+    // What the letter keys change, as a user sees it: the loop button's caption, automatic steps, the window.
+    const auto seen = [&w] { return std::tuple{w->btnLoop->caption(), w->autoSteps(), w->isVisible()}; };
+    for (const PlayerKeys::Key& key : PlayerKeys::all()) {
+        for (const QKeySequence& sequence : key.sequences) {
+            if (sequence.isEmpty() || sequence[0].key() < Qt::Key_A || sequence[0].key() > Qt::Key_Z)
+                continue;
+            const auto place = std::ranges::find(kLetterPlaces, int(sequence[0].key()), &LetterPlace::us);
+            if (place == std::end(kLetterPlaces)) {
+                ADD_FAILURE() << "no place for " << sequence.toString().toStdString();
+                continue;
+            }
+            for (KeyByPlace letter : place->letters) {
+                SCOPED_TRACE(sequence.toString().toStdString() + " as " + letter.what);
+                letter.modifiers = sequence[0].keyboardModifiers();
+                w->show();
+                w->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+                w->btnLast->setFocus();
+                const auto [caption, autoSteps, visible] = seen();
+                plays.clear();
+                pressAtWindow(*w, letter);
+                switch (key.action) {
+                    case PlayerKeys::Action::Loop:
+                        EXPECT_EQ(seen(),
+                                  std::tuple(QString(caption == "Loop Sound" ? "Stop Loop" : "Loop Sound"),
+                                             autoSteps, true));
+                        break;
+                    case PlayerKeys::Action::AutoSteps:
+                        EXPECT_EQ(seen(), std::tuple(caption, !autoSteps, true));
+                        break;
+                    case PlayerKeys::Action::Close:
+                        EXPECT_FALSE(w->isVisible());
+                        EXPECT_EQ(plays, QStringList{"C:\\goodbye.wav 3"});
+                        break;
+                    default:
+                        ADD_FAILURE() << "a letter key this test does not know";
+                }
+            }
+        }
     }
 }
 
