@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/app/windowwatch.h"
 
@@ -16,8 +17,14 @@ constexpr int kNoFrameMs = 1000;
 void call(QWidget* window, std::function<void()> then) {
     WindowWatch::watch(window, kNoFrameMs, [window, then = std::move(then)](bool late) {
         if (!window->isVisible()) return true;  // gone before its frame came: nothing to do
-        const bool headless = QGuiApplication::platformName() == QStringLiteral("offscreen");
-        if (!late && !headless && window->frameGeometry() == window->geometry()) return false;
+        const QString platform = QGuiApplication::platformName();
+        const bool headless = platform == QStringLiteral("offscreen");
+        // A Wayland window is sized by the compositor's first answer, which also shows it; a frame the
+        // compositor draws is never the window's own to know.
+        const bool framed = platform.startsWith(QStringLiteral("wayland"))
+                                ? window->windowHandle() && window->windowHandle()->isExposed()
+                                : window->frameGeometry() != window->geometry();
+        if (!late && !headless && !framed) return false;
         then();
         return true;
     });

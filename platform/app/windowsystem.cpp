@@ -124,12 +124,19 @@ std::string whatWasTried(int argc, const char* const* argv) {
     return "the display through Qt's platform " + quoted(platform) + " (from " + from + ")";
 }
 
+QString desktopEntry(std::string_view command) {
+    return QStringLiteral("io.github.corvanta.") +
+           QString::fromUtf8(command.data(), qsizetype(command.size()));
+}
+
 std::unique_ptr<QApplication> open(int& argc, char** argv, std::string_view command) {
     Opening state{std::string(command), whatWasTried(argc, argv), {}, nullptr};
     opening = &state;
     state.previous = qInstallMessageHandler(holdMessages);
     std::thread fonts = warmUpFonts();
     auto app = std::make_unique<QApplication>(argc, argv);
+    // Wayland's app id; X11's WM_CLASS stays the command's name, as the entry's StartupWMClass says.
+    QGuiApplication::setDesktopFileName(desktopEntry(command));
     if (fonts.joinable()) fonts.join();
     qInstallMessageHandler(state.previous);
     opening = nullptr;

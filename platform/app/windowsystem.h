@@ -13,6 +13,10 @@ namespace WindowSystem {
 // argc and argv are kept by the application and must outlive it.
 std::unique_ptr<QApplication> open(int& argc, char** argv, std::string_view command);
 
+// The id of the program's desktop entry ("io.github.corvanta.quorvel" for "quorvel"), which open() makes its
+// Wayland app id: docks match a window to its entry and icon by it.
+QString desktopEntry(std::string_view command);
+
 // What the line says was tried, from the command line's -platform and -display, QT_QPA_PLATFORM, DISPLAY and
 // WAYLAND_DISPLAY: "the display ':1'", "no display: neither DISPLAY nor WAYLAND_DISPLAY is set" ...
 std::string whatWasTried(int argc, const char* const* argv);

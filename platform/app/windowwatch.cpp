@@ -29,6 +29,7 @@ protected:
             case QEvent::Show:
             case QEvent::Hide:
             case QEvent::WindowActivate:
+            case QEvent::WindowStateChange:
                 // Events come in bursts: each burst is looked at once, after it.
                 if (!m_askQueued) {
                     m_askQueued = true;

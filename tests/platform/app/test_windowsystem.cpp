@@ -3,7 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <deque>
 #include <optional>
@@ -136,5 +138,25 @@ TEST(NoDisplay, SaysWhatWasTried) {
         std::vector<const char*> argv{"quorvel"};
         argv.insert(argv.end(), c.argv.begin(), c.argv.end());
         EXPECT_EQ(WindowSystem::whatWasTried(int(argv.size()), argv.data()), c.tried);
+    }
+}
+
+// Docks match a Wayland window to its menu entry and icon by the app id, which is the entry's id, and an X11
+// window by its WM_CLASS, which Qt takes from the command's name and the entry's StartupWMClass must name.
+TEST(DesktopEntry, AppIdNamesTheProgramsEntry) {
+    const QDir packaging(
+        QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../../packaging")));
+    for (const auto& [path, name] : kPrograms) {
+        SCOPED_TRACE(name);
+        const QString file =
+            packaging.filePath(WindowSystem::desktopEntry(name) + QStringLiteral(".desktop"));
+        ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+        const QStringList entry = QString::fromUtf8(readFile(file)).split(u'\n');
+        EXPECT_TRUE(entry.contains(QStringLiteral("StartupWMClass=") + QLatin1String(name)))
+            << entry.join(u'\n').toStdString();
+        EXPECT_TRUE(std::ranges::any_of(entry, [&](const QString& line) {
+            return line == QStringLiteral("Exec=") + QLatin1String(name) ||
+                   line.startsWith(QStringLiteral("Exec=") + QLatin1String(name) + u' ');
+        })) << entry.join(u'\n').toStdString();
     }
 }
