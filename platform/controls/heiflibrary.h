@@ -6,20 +6,20 @@
 // codecs, whose loading would hold every start back for pictures most collections hold few of.
 namespace HeifLibrary {
 
-#define HEIF_LIBRARY_FUNCTIONS(F)                 \
-    F(heif_context_alloc)                         \
-    F(heif_context_free)                          \
-    F(heif_context_read_from_memory_without_copy) \
-    F(heif_context_get_primary_image_handle)      \
-    F(heif_image_handle_get_width)                \
-    F(heif_image_handle_get_height)               \
-    F(heif_image_handle_has_alpha_channel)        \
-    F(heif_image_handle_release)                  \
-    F(heif_decode_image)                          \
-    F(heif_image_get_plane_readonly)              \
-    F(heif_image_get_width)                       \
-    F(heif_image_get_height)                      \
-    F(heif_image_release)                         \
+#define HEIF_LIBRARY_FUNCTIONS(F)            \
+    F(heif_context_alloc)                    \
+    F(heif_context_free)                     \
+    F(heif_context_read_from_reader)         \
+    F(heif_context_get_primary_image_handle) \
+    F(heif_image_handle_get_width)           \
+    F(heif_image_handle_get_height)          \
+    F(heif_image_handle_has_alpha_channel)   \
+    F(heif_image_handle_release)             \
+    F(heif_decode_image)                     \
+    F(heif_image_get_plane_readonly)         \
+    F(heif_image_get_width)                  \
+    F(heif_image_get_height)                 \
+    F(heif_image_release)                    \
     F(heif_have_decoder_for_format)
 
 struct Api {

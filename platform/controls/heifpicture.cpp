@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/controls/blockreader.h"
 #include "platform/controls/heiflibrary.h"
 
 namespace HeifPicture {
@@ -36,6 +37,37 @@ bool hasBrand(QByteArrayView head, const char* const* brands, std::size_t count)
     return false;
 }
 
+// libheif's reader over a file: it reads at the position it last sought.
+struct Source {
+    BlockReader file;
+    qint64 position = 0;
+
+    static heif_reader callbacks() {
+        heif_reader reader{};
+        reader.reader_api_version = 1;
+        reader.get_position = [](void* self) -> int64_t { return static_cast<Source*>(self)->position; };
+        reader.read = [](void* data, size_t size, void* self) -> int {
+            Source& source = *static_cast<Source*>(self);
+            if (!source.file.read(source.position, static_cast<char*>(data), qint64(size))) return 1;
+            source.position += qint64(size);
+            return 0;
+        };
+        reader.seek = [](int64_t position, void* self) -> int {
+            Source& source = *static_cast<Source*>(self);
+            if (position < 0 || position > source.file.size()) return 1;
+            source.position = position;
+            return 0;
+        };
+        // The file does not grow while it is read: what lies past its end never comes.
+        reader.wait_for_file_size = [](int64_t target, void* self) {
+            return target <= static_cast<Source*>(self)->file.size()
+                       ? heif_reader_grow_status_size_reached
+                       : heif_reader_grow_status_size_beyond_eof;
+        };
+        return reader;
+    }
+};
+
 }  // namespace
 
 bool isHeif(QByteArrayView head) {
@@ -54,15 +86,16 @@ QStringList searchPatterns() {
     return patterns;
 }
 
-QImage decode(QByteArrayView bytes, qint64 maxPixels) {
+QImage decode(QIODevice& file, qint64 maxPixels) {
     const HeifLibrary::Api* heif = HeifLibrary::api();
     if (!heif) return {};
+    // Both outlive the context, which keeps them to read the coded pixels when they are decoded.
+    Source source{BlockReader(file)};
+    const heif_reader reader = Source::callbacks();
     const std::unique_ptr<heif_context, void (*)(heif_context*)> context(heif->heif_context_alloc(),
                                                                          heif->heif_context_free);
     if (!context) return {};
-    if (heif->heif_context_read_from_memory_without_copy(context.get(), bytes.data(), size_t(bytes.size()),
-                                                         nullptr)
-            .code != heif_error_Ok)
+    if (heif->heif_context_read_from_reader(context.get(), &reader, &source, nullptr).code != heif_error_Ok)
         return {};
     heif_image_handle* rawHandle = nullptr;
     if (heif->heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok)

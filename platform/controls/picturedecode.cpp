@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/controls/heifboxes.h"
 #include "platform/controls/heifpicture.h"
 #include "platform/controls/pictureformat.h"
+#include "platform/controls/refusedpictures.h"
 #include "platform/files/longpath.h"
 
 namespace PictureDecode {
@@ -104,39 +106,23 @@ Decoded finish(QImage image, QSize shown, const QSize& fit, qreal screenRatio) {
     return {std::move(image), shown};
 }
 
-// HEIC and AVIF: the file is read whole (a photo of a few megabytes) within the budget of a picture whose
-// size is not known yet, then libheif checks the declared size before it decodes.
+// HEIC and AVIF: the boxes are read first, within the bytes of a picture whose size is not known yet, for
+// the size the meta box declares; only then does libheif read what it decodes from, within the pixels'
+// budget. libheif reads the coded pixels as it opens a file, so it cannot be asked the size first itself.
 Decoded readHeif(BoundedFile& file, const QSize& fit, qreal screenRatio, const std::atomic<bool>* stop) {
-    if (file.size() > kBlindBytes) return {};
-    file.setBudget(kBlindBytes);
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() != file.size() || (stop && stop->load())) return {};
-    QImage image = HeifPicture::decode(bytes, kMaxPixels);
-    if (image.isNull() || (stop && stop->load())) return {};
+    const QSize declared = HeifBoxes::primarySize(file, kHeaderBytes);
+    if (declared.isEmpty() || file.overBudget() || (stop && stop->load())) return {};
+    const qint64 pixels = qint64(declared.width()) * declared.height();
+    if (pixels > kMaxPixels) return {};
+    file.setBudget(kHeaderBytes + kBytesPerPixel * pixels);
+    QImage image = HeifPicture::decode(file, kMaxPixels);
+    if (image.isNull() || file.overBudget() || (stop && stop->load())) return {};
     return finish(std::move(image), QSize(), fit, screenRatio);
 }
 
-}  // namespace
-
-bool isRegularFile(const QByteArray& linuxPath) {
-    struct stat named {};
-    return LongPath::stat(linuxPath, &named) && S_ISREG(named.st_mode);
-}
-
-Decoded read(const QByteArray& linuxPath, const QSize& fit, qreal screenRatio,
-             const std::atomic<bool>* stop) {
-    // Devices and FIFOs are not even opened (opening some has effects of its own); the check is made again on
-    // what was opened, non-blocking so that a FIFO put in the file's place does not wait for a writer. /proc
-    // and /sys files call themselves empty, and so does a file that holds no picture.
-    if (!isRegularFile(linuxPath)) return {};
-    const int fd = LongPath::open(linuxPath, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return {};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
-        ::close(fd);
-        return {};
-    }
-    BoundedFile file(fd, info.st_size, stop);
+// The picture in a regular file opened as fd (closed when read), of the given size.
+Decoded readOpened(int fd, qint64 size, const QSize& fit, qreal screenRatio, const std::atomic<bool>* stop) {
+    BoundedFile file(fd, size, stop);
 
     // By content: lists hold ".bmp" names for files of any format. The signature names the reader where it
     // can; a file it does not name is put to every reader.
@@ -183,6 +169,41 @@ Decoded read(const QByteArray& linuxPath, const QSize& fit, qreal screenRatio,
     // A read cut short by the stop or the budget may still hand back the part it had.
     if (image.isNull() || file.overBudget() || (stop && stop->load())) return {};
     return finish(std::move(image), declared.isValid() ? result.shown : QSize(), fit, screenRatio);
+}
+
+// The files refused so far in this process. Never destroyed: a decode may still run on another thread at
+// exit.
+RefusedPictures& refused() {
+    static RefusedPictures* const files = new RefusedPictures;
+    return *files;
+}
+
+}  // namespace
+
+bool isRegularFile(const QByteArray& linuxPath) {
+    struct stat named {};
+    return LongPath::stat(linuxPath, &named) && S_ISREG(named.st_mode);
+}
+
+Decoded read(const QByteArray& linuxPath, const QSize& fit, qreal screenRatio,
+             const std::atomic<bool>* stop) {
+    // Devices and FIFOs are not even opened (opening some has effects of its own); the check is made again on
+    // what was opened, non-blocking so that a FIFO put in the file's place does not wait for a writer. /proc
+    // and /sys files call themselves empty, and so does a file that holds no picture. A file refused before
+    // is not read again until it changes: a slide show comes back to it at every step.
+    struct stat named {};
+    if (!LongPath::stat(linuxPath, &named) || !S_ISREG(named.st_mode) || refused().contains(named)) return {};
+    const int fd = LongPath::open(linuxPath, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
+        ::close(fd);
+        return {};
+    }
+    Decoded decoded = readOpened(fd, info.st_size, fit, screenRatio, stop);
+    // A read stopped is no refusal: the picture was only no longer wanted.
+    if (decoded.screen.isNull() && !(stop && stop->load())) refused().add(info);
+    return decoded;
 }
 
 }  // namespace PictureDecode

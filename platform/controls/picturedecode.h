@@ -32,7 +32,8 @@ bool isRegularFile(const QByteArray& linuxPath);
 // Reads the picture at a Linux path through Qt's image readers, going by content rather than by extension,
 // into one 32-bit format. A picture wider or taller than fit (in the box's own pixels; invalid: no bound)
 // is scaled down into it, keeping its proportions, at screenRatio screen pixels a box pixel. Null when the
-// file cannot be read, breaks a bound, or stop turns true (checked at every read).
+// file cannot be read, breaks a bound, or stop turns true (checked at every read). A file refused so (not
+// stopped) is refused again without being opened until it changes.
 Decoded read(const QByteArray& linuxPath, const QSize& fit, qreal screenRatio,
              const std::atomic<bool>* stop = nullptr);
 

@@ -1,10 +1,13 @@
-// A HEIC or AVIF photo's bytes, decoded through libheif as the picture read does. Whatever the bytes, the
-// decode must end, refuse a picture of more pixels than allowed before decoding it, and give a whole image in
-// one of the two 32-bit forms the boxes draw.
+// A HEIC or AVIF photo's bytes, its boxes walked for the declared size and then decoded through libheif as
+// the picture read does. Whatever the bytes, the walk and the decode must end, the decode refuse a picture of
+// more pixels than allowed before decoding it, and give a whole image in one of the two 32-bit forms the
+// boxes draw.
+#include <QBuffer>
 #include <QImage>
 #include <cstdio>
 
 #include "fuzzcheck.h"
+#include "platform/controls/heifboxes.h"
 #include "platform/controls/heiflibrary.h"
 #include "platform/controls/heifpicture.h"
 
@@ -29,8 +32,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QImage image =
-        HeifPicture::decode(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)), kMaxPixels);
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly);
+    const QSize declared = HeifBoxes::primarySize(file, qint64(size));
+    FUZZ_CHECK(!declared.isValid() || (declared.width() > 0 && declared.height() > 0));
+    const QImage image = HeifPicture::decode(file, kMaxPixels);
     if (image.isNull()) return 0;
     FUZZ_CHECK(qint64(image.width()) * image.height() <= kMaxPixels);
     FUZZ_CHECK(image.format() == QImage::Format_RGB32 ||

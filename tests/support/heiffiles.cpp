@@ -2,6 +2,8 @@
 
 #include <libheif/heif.h>
 
+#include <QFile>
+#include <QtEndian>
 #include <cstring>
 #include <memory>
 
@@ -38,4 +40,48 @@ QByteArray makeHeif(const QImage& picture, HeifKind kind, int orientation) {
                        }};
     if (heif_context_write(context.get(), &writer, &bytes).code != heif_error_Ok) return {};
     return bytes;
+}
+
+QByteArray withDeclaredSize(QByteArray heif, quint32 width, quint32 height) {
+    // "ispe", a version and flags (4), the width and the height (4 each).
+    for (qsizetype at = heif.indexOf("ispe"); at >= 0 && at + 16 <= heif.size();
+         at = heif.indexOf("ispe", at + 4)) {
+        qToBigEndian(width, heif.data() + at + 8);
+        qToBigEndian(height, heif.data() + at + 12);
+    }
+    return heif;
+}
+
+bool writeSpreadHeif(const QString& path, const QByteArray& heif, qint64 gap, bool metaLast) {
+    // The top-level boxes, each a 32-bit size and a type.
+    const auto sizeAt = [&](qsizetype at) {
+        return qsizetype(qFromBigEndian<quint32>(heif.constData() + at));
+    };
+    if (heif.size() < 8) return false;
+    const qsizetype ftyp = sizeAt(0);
+    if (ftyp < 8 || ftyp + 8 > heif.size()) return false;
+    const qsizetype meta = sizeAt(ftyp), mdatAt = ftyp + meta;
+    if (meta < 8 || mdatAt + 8 > heif.size()) return false;
+    if (heif.mid(4, 4) != "ftyp" || heif.mid(ftyp + 4, 4) != "meta" || heif.mid(mdatAt + 4, 4) != "mdat" ||
+        mdatAt + sizeAt(mdatAt) != heif.size() || sizeAt(mdatAt) + gap > qint64(UINT32_MAX))
+        return false;
+    QByteArray mdatHeader(8, '\0');
+    qToBigEndian(quint32(sizeAt(mdatAt) + gap), mdatHeader.data());
+    mdatHeader.replace(4, 4, "mdat");
+    // A free box where the meta box was keeps the pixels' offsets.
+    QByteArray freeBox(meta, '\0');
+    qToBigEndian(quint32(meta), freeBox.data());
+    freeBox.replace(4, 4, "free");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    bool written = file.write(heif.left(ftyp)) == ftyp &&
+                   file.write(metaLast ? freeBox : heif.mid(ftyp, meta)) == meta &&
+                   file.write(mdatHeader + heif.mid(mdatAt + 8)) == heif.size() - mdatAt;
+    // Past the end, a seek leaves a hole that a write after it or a resize keeps sparse.
+    if (metaLast) {
+        written = written && file.seek(heif.size() + gap) && file.write(heif.mid(ftyp, meta)) == meta;
+    } else {
+        written = written && file.resize(heif.size() + gap);
+    }
+    return written;
 }
