@@ -1,13 +1,20 @@
 #include "platform/controls/twips.h"
 
 #include <QWidget>
+#include <QWindow>
 #include <cmath>
 
 namespace Twips {
 
 namespace {
 
-QRect outer(const QWidget* w) { return w->isWindow() ? w->frameGeometry() : w->geometry(); }
+// A window's outer rectangle from the platform's frame margins: the widget's own copy of them lags a frame
+// that comes back after full screen, and a layout made from it would go unframed.
+QRect outer(const QWidget* w) {
+    if (!w->isWindow()) return w->geometry();
+    if (const QWindow* handle = w->windowHandle()) return w->geometry().marginsAdded(handle->frameMargins());
+    return w->frameGeometry();
+}
 
 }  // namespace
 
