@@ -9,7 +9,9 @@
 # that takes longer counts as caught, the fault hung the test). --dir is the work folder (default
 # /tmp/corvanta-mutate): it holds the copy of HEAD (src/), its build (build/) and a log per row (logs/), and is
 # reused, so a run rebuilds only what the mutants and new commits touch. --no-baseline skips the run of the
-# named tests on the unchanged copy (which makes sure they pass before any fault is put in).
+# named tests on the unchanged copy (which makes sure they pass before any fault is put in). A stale row, one
+# whose original text is not in its file exactly once, fails the run before anything is built, whichever
+# rows --only picks: the table is to be updated to the code first.
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -57,6 +59,23 @@ field() { # field N LINE: the row's Nth field, trimmed
     printf '%s\n' "$2" | awk -F ' [|] ' -v n="$1" '{ s = $n; gsub(/^[ \t]+|[ \t]+$/, "", s); print s }'
 }
 
+# mutate FILE ORIGINAL MUTATED: the file with the original text replaced, on standard output; fails when the
+# text is not in it exactly once. awk reads the texts from the environment, where no backslash is taken as an
+# escape.
+mutate() {
+    [ -f "$1" ] || return 1
+    ORIGINAL=$2 MUTATED=$3 awk '
+        { text = text $0 "\n" }
+        END {
+            o = ENVIRON["ORIGINAL"]; m = ENVIRON["MUTATED"]
+            n = 0; rest = text
+            while ((i = index(rest, o)) > 0) { n++; at = i; rest = substr(rest, i + length(o)) }
+            if (n != 1) exit 1
+            i = index(text, o)
+            printf "%s", substr(text, 1, i - 1) m substr(text, i + length(o))
+        }' "$1"
+}
+
 # The copy of HEAD. Only files whose content changed are written, so the build there stays incremental; a file
 # left mutated by a run that was stopped is put back the same way.
 STAGE=$WORK/stage
@@ -73,6 +92,20 @@ done
 done
 rm -rf "$STAGE"
 echo "mutate: copy of $(cd "$ROOT" && git rev-parse --short HEAD) in $SRC"
+
+# Every row of the table, not only those picked, is checked against the copy before the long part begins.
+STALE=
+grep -v -e '^[[:space:]]*#' -e '^[[:space:]]*$' "$TABLE" >"$WORK/table.txt"
+while IFS= read -r row; do
+    if ! mutate "$SRC/$(field 2 "$row")" "$(field 3 "$row")" "$(field 4 "$row")" >/dev/null; then
+        STALE="$STALE $(field 1 "$row")"
+    fi
+done <"$WORK/table.txt"
+if [ -n "$STALE" ]; then
+    echo "mutate: stale rows, whose original text is not in their file exactly once:$STALE" >&2
+    echo "mutate: update them to the code in $TABLE" >&2
+    exit 1
+fi
 
 if [ ! -f "$BUILD/build.ninja" ]; then
     nice -n 10 cmake -S "$SRC" -B "$BUILD" -G Ninja -DBUILD_TESTING=ON -DSANITIZE=OFF -DWERROR=OFF >/dev/null
@@ -143,29 +176,15 @@ while IFS= read -r row; do
     total=$((total + 1))
     : >"$log"
     rowStart=$(date +%s)
-    # The original text must be in the file exactly once; otherwise the code moved on and the row needs
-    # updating. awk reads the texts from the environment, where no backslash is taken as an escape.
+    # Found current above; the original text must still be in the file exactly once.
     result=
-    if [ ! -f "$SRC/$file" ]; then
+    cp "$SRC/$file" "$WORK/original"
+    CURRENT=$SRC/$file
+    if ! mutate "$WORK/original" "$original" "$mutated" >"$WORK/mutant"; then
         result=stale
+        CURRENT=
     else
-        cp "$SRC/$file" "$WORK/original"
-        CURRENT=$SRC/$file
-        if ! ORIGINAL=$original MUTATED=$mutated awk '
-            { text = text $0 "\n" }
-            END {
-                o = ENVIRON["ORIGINAL"]; m = ENVIRON["MUTATED"]
-                n = 0; rest = text
-                while ((i = index(rest, o)) > 0) { n++; at = i; rest = substr(rest, i + length(o)) }
-                if (n != 1) exit 1
-                i = index(text, o)
-                printf "%s", substr(text, 1, i - 1) m substr(text, i + length(o))
-            }' "$WORK/original" >"$WORK/mutant"; then
-            result=stale
-            CURRENT=
-        else
-            cat "$WORK/mutant" >"$SRC/$file"
-        fi
+        cat "$WORK/mutant" >"$SRC/$file"
     fi
     if [ -z "$result" ]; then
         if ! build "$(targets_of "$tests")" "$log"; then

@@ -2,14 +2,16 @@
 
 #include <dlfcn.h>
 
+#include "platform/sound/soundlibraries.h"
+
 namespace FfmpegLibrary {
 
 namespace {
 
 const Api* load() {
     // Never closed: the audio thread may still decode at exit. libavformat brings libavcodec and libavutil.
-    void* format = dlopen("libavformat.so.59", RTLD_NOW | RTLD_LOCAL);
-    void* resample = dlopen("libswresample.so.4", RTLD_NOW | RTLD_LOCAL);
+    void* format = dlopen(soundLibraryNames().format, RTLD_NOW | RTLD_LOCAL);
+    void* resample = dlopen(soundLibraryNames().resample, RTLD_NOW | RTLD_LOCAL);
     if (!format || !resample) return nullptr;
     static Api loaded;
     bool complete = true;

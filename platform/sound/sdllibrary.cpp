@@ -5,6 +5,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/sound/soundlibraries.h"
+
 namespace SdlLibrary {
 
 namespace {
@@ -12,7 +14,7 @@ namespace {
 const Api* load() {
     // Never closed: the mixer's own threads may still run at exit. SDL2_mixer brings SDL2 with it, and a
     // look-up through its handle finds SDL2's functions too.
-    void* mixer = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    void* mixer = dlopen(soundLibraryNames().mixer, RTLD_NOW | RTLD_LOCAL);
     if (!mixer) return nullptr;
     static Api loaded;
     bool complete = true;

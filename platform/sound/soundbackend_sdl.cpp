@@ -261,10 +261,13 @@ bool play(const QByteArray& linuxPath, int flags) {
     };
     const Started started = async ? request(start, Started{}) : ask(start, Started{}, startLimitMs());
     if (!async && started.waitMs >= 0) {
-        // Synchronous: back when the sound has ended, or when it has had all the time it can take.
+        // Synchronous: back when the sound has ended, or when it has had all the time it can take. An answer
+        // may take up to the rest of that time: one late on a busy machine would otherwise cut the sound off.
         const Uint64 deadline = sdl().SDL_GetTicks64() + Uint64(started.waitMs);
-        while (sdl().SDL_GetTicks64() < deadline && ask([] { return state.playing(); }, false))
+        for (Uint64 now = sdl().SDL_GetTicks64(); now < deadline; now = sdl().SDL_GetTicks64()) {
+            if (!ask([] { return state.playing(); }, false, qint64(deadline - now))) break;
             sdl().SDL_Delay(kPollMs);
+        }
         if (started.file) stop();
     }
     return started.file;

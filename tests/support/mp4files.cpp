@@ -12,8 +12,25 @@ extern "C" {
 
 #include "testutils.h"
 
+namespace {
+
+// FFmpeg's log level for the encoding only, then the one before: the level is the whole process's, and a
+// fixture that left it quiet would hide a player that no longer quietens FFmpeg itself.
+class QuietLog {
+public:
+    QuietLog() : m_before(av_log_get_level()) { av_log_set_level(AV_LOG_QUIET); }
+    ~QuietLog() { av_log_set_level(m_before); }
+    QuietLog(const QuietLog&) = delete;
+    QuietLog& operator=(const QuietLog&) = delete;
+
+private:
+    int m_before;
+};
+
+}  // namespace
+
 QByteArray makeMp4Sound(Mp4Sound format, int milliseconds, int frequency) {
-    av_log_set_level(AV_LOG_QUIET);  // the encoder's statistics are no test output
+    const QuietLog quiet;  // the encoder's statistics are no test output
     QTemporaryDir dir;
     const QByteArray path = (dir.path() + (format == Mp4Sound::Adts ? "/song.aac" : "/song.m4a")).toUtf8();
     AVFormatContext* out = nullptr;

@@ -21,7 +21,10 @@
 #include <memory>
 
 #include "deepfolder.h"
+#include "eventually.h"
 #include "mp4files.h"
+#include "platform/sound/decodedstream.h"
+#include "platform/sound/mixerthread.h"
 #include "platform/sound/sound.h"
 #include "platform/sound/soundbackend.h"
 #include "platform/sound/soundformat.h"
@@ -54,12 +57,25 @@ QByteArray noise(qsizetype size) {
     return bytes;
 }
 
-// After whatever went before: the sound stops, another plays and the device closes, each call returning.
+// Limits for what the tests wait for: far beyond what any of it takes, so that only a fault reaches them,
+// never a loaded machine (the mixer's own answers give up after 100 ms there, and what they asked for
+// happens later).
+constexpr int kWaitMs = 20000;
+
+// Whether the mixer's thread has come to the end of every request so far (a play or close whose answer came
+// too late still runs), within the limit.
+bool mixerSettles() {
+    return QTest::qWaitFor([] { return MixerThread::instance().run([] {}, kWaitMs); }, kWaitMs);
+}
+
+// After whatever went before: the sound stops, another plays (looped, so that it is seen playing however
+// late the mixer is) and the device closes, each call returning.
 int stopPlayAgainAndClose(const QByteArray& ding) {
     SoundBackend::stop();
-    if (!SoundBackend::play(ding, Sound::Async | Sound::NoDefault)) return 2;
+    SoundBackend::play(ding, Sound::Async | Sound::Loop);
+    if (!QTest::qWaitFor([] { return SoundBackend::isPlaying(); }, kWaitMs)) return 2;
     SoundBackend::shutdown();
-    return 0;
+    return mixerSettles() ? 0 : 4;
 }
 
 class SoundTest : public ::testing::Test {
@@ -72,12 +88,30 @@ protected:
         s_diskFile = std::make_unique<EnvGuard>("SDL_DISKAUDIOFILE", s_output);
     }
     static void TearDownTestSuite() {
-        SoundBackend::shutdown();
+        closeDevice();
         s_diskFile.reset();
         s_driver.reset();
         s_outputDir.reset();
     }
-    void TearDown() override { SoundBackend::shutdown(); }
+    void SetUp() override {
+        // Every test sees the ends of its sounds; the handler goes with the test, even one that stopped
+        // early, so that no end comes to a context that has gone.
+        Sound::setEndedHandler(&m_context, [this] { ++m_ends; });
+    }
+    void TearDown() override {
+        Sound::clearEndedHandler(&m_context);
+        closeDevice();
+    }
+
+    // Closes the device and waits until it is closed: what it played is then all in its file.
+    static void closeDevice() {
+        SoundBackend::shutdown();
+        EXPECT_TRUE(mixerSettles()) << "the mixer's thread stayed busy";
+    }
+    // Waits until the mixer has done what it was asked, as a synchronous play's question must find it free.
+    static void settle() { EXPECT_TRUE(mixerSettles()) << "the mixer's thread stayed busy"; }
+    // Waits for the end of the sound played once, told by the mixer: the ends told so far come to count.
+    void waitForEnds(int count) { EXPECT_EVENTUALLY_EQ(m_ends, count, kWaitMs); }
 
     QByteArray file(const QString& name, const QByteArray& bytes) const {
         writeFile(m_box.file(name), bytes);
@@ -98,6 +132,8 @@ protected:
     }
 
     SandBox m_box;
+    QObject m_context;
+    int m_ends = 0;
     static inline std::unique_ptr<QTemporaryDir> s_outputDir;
     static inline QByteArray s_output;
     static inline std::unique_ptr<EnvGuard> s_driver;
@@ -110,12 +146,14 @@ TEST_F(SoundTest, SyncWavIsHeardWholeBeforePlayReturns) {
     EXPECT_TRUE(SoundBackend::play(wav, Sound::Sync));
     EXPECT_FALSE(SoundBackend::isPlaying());
     // Closing right away cuts off whatever had not been played yet.
-    SoundBackend::shutdown();
+    closeDevice();
     EXPECT_GE(audibleFrames(), 200 * kFramesPerMs * 9 / 10);
     EXPECT_LE(audibleFrames(), 200 * kFramesPerMs * 11 / 10);
 }
 
-TEST_F(SoundTest, AsyncPlaysReturnAtOnceAndTheNextPlayStopsThem) {
+// An asynchronous play returns at once, whether or not the mixer has started the sound by then: what it
+// returns is only worth checking where nothing plays.
+TEST_F(SoundTest, AsyncPlaysStartAndTheNextPlayStopsThem) {
     const struct {
         QByteArray path;
         int flags;
@@ -126,9 +164,10 @@ TEST_F(SoundTest, AsyncPlaysReturnAtOnceAndTheNextPlayStopsThem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString() + " flags " + std::to_string(c.flags));
-        EXPECT_TRUE(SoundBackend::play(c.path, c.flags));
-        EXPECT_TRUE(SoundBackend::isPlaying());
+        SoundBackend::play(c.path, c.flags);
+        EXPECT_EVENTUALLY(SoundBackend::isPlaying(), kWaitMs);
         EXPECT_FALSE(SoundBackend::play(path("missing.wav"), Sound::Async | Sound::NoDefault));
+        settle();
         EXPECT_FALSE(SoundBackend::isPlaying());
     }
 }
@@ -137,8 +176,8 @@ TEST_F(SoundTest, AsyncPlaysReturnAtOnceAndTheNextPlayStopsThem) {
 TEST_F(SoundTest, APlayDuringTheLoadAheadWaitsForIt) {
     SoundBackend::prepare();
     SoundBackend::prepare();
-    EXPECT_TRUE(SoundBackend::play(file("short.wav", makeWav(100)), Sound::Async | Sound::NoDefault));
-    EXPECT_TRUE(SoundBackend::isPlaying());
+    SoundBackend::play(file("short.wav", makeWav(100)), Sound::Async | Sound::NoDefault);
+    waitForEnds(1);
 }
 
 TEST_F(SoundTest, UnplayableFilesGiveTheDefaultToneOrSilence) {
@@ -188,7 +227,7 @@ TEST_F(SoundTest, UnplayableFilesGiveTheDefaultToneOrSilence) {
         SCOPED_TRACE(c.path.toStdString());
         EXPECT_FALSE(SoundBackend::play(c.path, Sound::Sync));
         EXPECT_FALSE(SoundBackend::isPlaying());
-        SoundBackend::shutdown();
+        closeDevice();
         // The default tone is about 150 ms, far shorter than the AIFF song.
         EXPECT_GE(audibleFrames(), 100 * kFramesPerMs);
         EXPECT_LE(audibleFrames(), 200 * kFramesPerMs);
@@ -199,7 +238,7 @@ TEST_F(SoundTest, UnplayableFilesGiveTheDefaultToneOrSilence) {
             QFile::remove(QString::fromUtf8(s_output));
             EXPECT_FALSE(SoundBackend::play(c.path, flags)) << "flags " << flags;
             EXPECT_FALSE(SoundBackend::isPlaying());
-            SoundBackend::shutdown();
+            closeDevice();
             EXPECT_EQ(audibleFrames(), 0) << "flags " << flags;
         }
     }
@@ -217,11 +256,12 @@ TEST_F(SoundTest, TodaysFormatsPlayByContentWhateverTheirName) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray sound = file(c.name, makeSound(c.format, 400));
-        ASSERT_TRUE(SoundBackend::play(sound, Sound::Async | Sound::NoDefault));
-        for (int waited = 0; SoundBackend::isPlaying() && waited < 5000; waited += 20) QThread::msleep(20);
-        SoundBackend::shutdown();
-        // Lossy encoders pad and smear the edges a little.
-        EXPECT_GE(audibleFrames(), 400 * kFramesPerMs * 8 / 10);
+        m_ends = 0;
+        SoundBackend::play(sound, Sound::Async | Sound::NoDefault);
+        waitForEnds(1);
+        // Lossy encoders pad and smear the edges a little. The device writes what it played a little after.
+        EXPECT_EVENTUALLY(audibleFrames() >= 400 * kFramesPerMs * 8 / 10, kWaitMs);
+        closeDevice();
         EXPECT_LE(audibleFrames(), 400 * kFramesPerMs * 12 / 10);
     }
 }
@@ -237,10 +277,11 @@ TEST_F(SoundTest, SoundsThatMightNeverEndAreRefusedByContent) {
         const int status = statusOfChild(
             [&] {
                 if (SoundBackend::play(sound, Sound::Async | Sound::Loop)) return 1;
-                QThread::msleep(300);
+                // A decoder taken for it would spin from here on, with the device locked.
+                if (!mixerSettles()) return 5;
                 return stopPlayAgainAndClose(ding);
             },
-            20);
+            60);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     }
 }
@@ -269,16 +310,18 @@ TEST_F(SoundTest, BrokenSongsLoopedNeitherSpinNorHold) {
         const int status = statusOfChild(
             [&] {
                 SoundBackend::play(sound, Sound::Async | Sound::Loop);
+                if (!mixerSettles()) return 5;
                 QElapsedTimer wall;
                 wall.start();
                 const std::clock_t cpuBefore = std::clock();
+                // Not a wait for something to happen: the time over which the audio thread's use is measured.
                 QThread::msleep(600);
                 // A spinning audio thread takes a whole core; playing a sound takes a few per cent of one.
                 const double cpuMs = double(std::clock() - cpuBefore) * 1000 / CLOCKS_PER_SEC;
                 if (cpuMs > 0.5 * double(wall.elapsed())) return 3;
                 return stopPlayAgainAndClose(ding);
             },
-            20);
+            60);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     }
 }
@@ -314,50 +357,36 @@ TEST_F(SoundTest, AMixerThatNoLongerAnswersHoldsNoCallLong) {
 TEST_F(SoundTest, TheEndOfASoundPlayedOnceIsToldOnce) {
     const QByteArray shortWav = file("short.wav", makeWav(150)), longWav = file("long.wav", makeWav(5000));
     const QByteArray song = file("song.ogg", makeSound(SoundFile::Vorbis, 150));
-    QObject context;
-    int ends = 0;
-    Sound::setEndedHandler(&context, [&] { ++ends; });
-    const auto settle = [](int ms) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms) {
-            QCoreApplication::processEvents();
-            QThread::msleep(5);
-        }
-    };
-    const auto waitForEnds = [&](int count) {
-        QElapsedTimer clock;
-        clock.start();
-        while (ends < count && clock.elapsed() < 5000) settle(10);
-    };
     ASSERT_TRUE(SoundBackend::hasDevice());
+    // Each count is waited for until it is reached: an end told twice, or told of a sound that did not end,
+    // comes before the end waited for and overshoots the count.
+    int told = 0;
     for (const QByteArray& once : {shortWav, song}) {
         SCOPED_TRACE(once.toStdString());
-        ends = 0;
-        ASSERT_TRUE(SoundBackend::play(once, Sound::Async | Sound::NoDefault));
-        waitForEnds(1);
-        settle(300);
-        EXPECT_EQ(ends, 1);
+        SoundBackend::play(once, Sound::Async | Sound::NoDefault);
+        waitForEnds(++told);
     }
-    ends = 0;
-    ASSERT_TRUE(SoundBackend::play(longWav, Sound::Async | Sound::NoDefault));
+    SoundBackend::play(longWav, Sound::Async | Sound::NoDefault);
+    EXPECT_EVENTUALLY(SoundBackend::isPlaying(), kWaitMs);
     SoundBackend::stop();  // stopped
-    ASSERT_TRUE(SoundBackend::play(longWav, Sound::Async | Sound::NoDefault));
-    ASSERT_TRUE(SoundBackend::play(shortWav, Sound::Async | Sound::Loop));  // replaced, then looping
-    settle(600);
-    EXPECT_EQ(ends, 0);
-    ASSERT_TRUE(SoundBackend::play(shortWav, Sound::Async | Sound::NoDefault));  // a loop replaced
-    waitForEnds(1);
-    EXPECT_EQ(ends, 1);
+    SoundBackend::play(longWav, Sound::Async | Sound::NoDefault);
+    SoundBackend::play(shortWav, Sound::Async | Sound::Loop);  // replaced, then looping past its own end
+    const int heard = audibleFrames();
+    EXPECT_EVENTUALLY(audibleFrames() >= heard + 3 * 150 * kFramesPerMs, kWaitMs);
+    SoundBackend::play(shortWav, Sound::Async | Sound::NoDefault);  // a loop replaced
+    waitForEnds(++told);
     QObject other;
     Sound::clearEndedHandler(&other);  // not its handler: stays
-    ASSERT_TRUE(SoundBackend::play(shortWav, Sound::Async | Sound::NoDefault));
-    waitForEnds(2);
-    EXPECT_EQ(ends, 2);
-    Sound::clearEndedHandler(&context);
-    ASSERT_TRUE(SoundBackend::play(shortWav, Sound::Async | Sound::NoDefault));
-    settle(600);
-    EXPECT_EQ(ends, 2);
+    SoundBackend::play(shortWav, Sound::Async | Sound::NoDefault);
+    waitForEnds(++told);
+    Sound::clearEndedHandler(&m_context);
+    const int before = audibleFrames();
+    SoundBackend::play(shortWav, Sound::Async | Sound::NoDefault);
+    // Heard whole: its end has been reached, and would have been told by now.
+    EXPECT_EVENTUALLY(audibleFrames() >= before + 150 * kFramesPerMs * 3 / 4, kWaitMs);
+    settle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_ends, told);
 }
 
 // Phones' songs and recordings, decoded by FFmpeg into the mixer as it plays them: M4A with AAC or ALAC and
@@ -373,21 +402,21 @@ TEST_F(SoundTest, M4aAndAacPlayThroughFfmpeg) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray sound = file(c.name, makeMp4Sound(c.format, 400));
-        ASSERT_TRUE(SoundBackend::play(sound, Sound::Async | Sound::NoDefault));
-        for (int waited = 0; SoundBackend::isPlaying() && waited < 5000; waited += 20) QThread::msleep(20);
-        EXPECT_FALSE(SoundBackend::isPlaying());
-        SoundBackend::shutdown();
-        EXPECT_GE(audibleFrames(), 400 * kFramesPerMs * 8 / 10);
+        m_ends = 0;
+        SoundBackend::play(sound, Sound::Async | Sound::NoDefault);
+        waitForEnds(1);
+        EXPECT_EVENTUALLY(audibleFrames() >= 400 * kFramesPerMs * 8 / 10, kWaitMs);
+        closeDevice();
         EXPECT_LE(audibleFrames(), 400 * kFramesPerMs * 12 / 10);
     }
     // Looped, it goes on past its own length until stopped.
     const QByteArray shortSong = file("short.m4a", makeMp4Sound(Mp4Sound::Aac, 150));
-    ASSERT_TRUE(SoundBackend::play(shortSong, Sound::Async | Sound::Loop));
-    for (int waited = 0; audibleFrames() < 4 * 150 * kFramesPerMs && waited < 10000; waited += 20)
-        QThread::msleep(20);
-    EXPECT_TRUE(SoundBackend::isPlaying());
+    m_ends = 0;
+    SoundBackend::play(shortSong, Sound::Async | Sound::Loop);
+    EXPECT_EVENTUALLY(audibleFrames() >= 4 * 150 * kFramesPerMs, kWaitMs);
+    EXPECT_EVENTUALLY(SoundBackend::isPlaying(), kWaitMs);
     SoundBackend::stop();
-    EXPECT_GE(audibleFrames(), 4 * 150 * kFramesPerMs);
+    EXPECT_EQ(m_ends, 0);
     EXPECT_TRUE(SoundFormat::searchPatterns().contains("*.m4a"));
     EXPECT_TRUE(SoundFormat::searchPatterns().contains("*.aac"));
 }
@@ -410,10 +439,10 @@ TEST_F(SoundTest, BrokenM4aAndAacEndInSilence) {
         const int status = statusOfChild(
             [&] {
                 SoundBackend::play(sound, Sound::Async | Sound::Loop);
-                QThread::msleep(300);
+                if (!mixerSettles()) return 5;
                 return stopPlayAgainAndClose(ding);
             },
-            20);
+            60);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     }
 }
@@ -454,13 +483,13 @@ TEST_F(SoundTest, TheDefaultSoundIsTheDesktopBell) {
     themeSoundNow = bell;
     EXPECT_FALSE(SoundBackend::play(path("missing.wav"), Sound::Sync));
     EXPECT_FALSE(SoundBackend::isPlaying());
-    SoundBackend::shutdown();
+    closeDevice();
     EXPECT_GE(audibleFrames(), 500 * kFramesPerMs * 8 / 10);
     EXPECT_LE(audibleFrames(), 500 * kFramesPerMs * 12 / 10);
 
     themeSoundNow = path("no-theme.oga");
     EXPECT_FALSE(SoundBackend::play(path("missing.wav"), Sound::Sync));
-    SoundBackend::shutdown();
+    closeDevice();
     themeSoundNow.clear();
     EXPECT_GE(audibleFrames(), 100 * kFramesPerMs);
     EXPECT_LE(audibleFrames(), 200 * kFramesPerMs);
@@ -472,7 +501,7 @@ TEST_F(SoundTest, ASoundBeyondPathMaxPlays) {
     ASSERT_TRUE(deep.isValid());
     ASSERT_TRUE(deep.write("ding.wav", makeWav(200)));
     EXPECT_TRUE(SoundBackend::play(deep.path() + "/ding.wav", Sound::Sync));
-    SoundBackend::shutdown();
+    closeDevice();
     EXPECT_GE(audibleFrames(), 200 * kFramesPerMs * 9 / 10);
 }
 
@@ -498,7 +527,7 @@ TEST_F(SoundTest, WavQuirksOfRealFilesStillPlayOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(SoundBackend::play(file(c.name, c.bytes), Sound::Sync));
-        SoundBackend::shutdown();
+        closeDevice();
         EXPECT_GE(audibleFrames(), 200 * kFramesPerMs * 9 / 10);
         EXPECT_LE(audibleFrames(), 200 * kFramesPerMs * 11 / 10);
     }
@@ -520,10 +549,9 @@ TEST_F(SoundTest, AnEndlessSamplerLoopPlaysOnce) {
     EXPECT_GE(audibleFrames(), 200 * kFramesPerMs * 9 / 10);
     EXPECT_LE(audibleFrames(), 200 * kFramesPerMs * 11 / 10);
 
-    ASSERT_TRUE(SoundBackend::play(looped, Sound::Async | Sound::NoDefault));
-    for (int waited = 0; SoundBackend::isPlaying() && waited < 5000; waited += 20) QThread::msleep(20);
-    EXPECT_FALSE(SoundBackend::isPlaying());
-    SoundBackend::shutdown();
+    SoundBackend::play(looped, Sound::Async | Sound::NoDefault);
+    waitForEnds(1);
+    closeDevice();
     EXPECT_LE(audibleFrames(), 200 * kFramesPerMs * 11 / 10);
 }
 
@@ -534,7 +562,9 @@ TEST_F(SoundTest, SignalsStillEndTheProgramAfterASound) {
     for (const int sig : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(strsignal(sig));
         const int status = statusOfChild([&] {
-            if (!SoundBackend::play(wav, Sound::Async | Sound::Loop)) return 2;
+            SoundBackend::play(wav, Sound::Async | Sound::Loop);
+            // SDL would catch the signals from the audio's start on.
+            if (!QTest::qWaitFor([] { return SoundBackend::isPlaying(); }, kWaitMs)) return 2;
             kill(getpid(), sig);
             for (int i = 0; i < 500; ++i) usleep(10000);  // the signal is due well before this ends
             return 0;
@@ -559,14 +589,13 @@ TEST_F(SoundTest, AKernelLogLinkNeverBlocksAPlay) {
 
 TEST_F(SoundTest, LoopKeepsPlayingUntilStopped) {
     const QByteArray wav = file("tick.wav", makeWav(100));
-    ASSERT_TRUE(SoundBackend::play(wav, Sound::Async | Sound::Loop));
-    // A guard against a loop that never plays, not a speed check.
-    for (int waited = 0; audibleFrames() < 3 * 100 * kFramesPerMs && waited < 10000; waited += 20)
-        QThread::msleep(20);
-    EXPECT_GE(audibleFrames(), 3 * 100 * kFramesPerMs);
-    EXPECT_TRUE(SoundBackend::isPlaying());
+    SoundBackend::play(wav, Sound::Async | Sound::Loop);
+    EXPECT_EVENTUALLY(audibleFrames() >= 3 * 100 * kFramesPerMs, kWaitMs);
+    EXPECT_EVENTUALLY(SoundBackend::isPlaying(), kWaitMs);
     SoundBackend::stop();
+    settle();
     EXPECT_FALSE(SoundBackend::isPlaying());
+    EXPECT_EQ(m_ends, 0);
 }
 
 TEST_F(SoundTest, WithoutDeviceEveryPlayIsSilentAndQuiet) {
@@ -586,18 +615,75 @@ TEST_F(SoundTest, WithoutDeviceEveryPlayIsSilentAndQuiet) {
     EXPECT_FALSE(SoundBackend::isPlaying());
     SoundBackend::stop();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    SoundBackend::shutdown();
+    closeDevice();
     EXPECT_TRUE(SoundBackend::hasDevice());
 }
 
 TEST_F(SoundTest, ShutdownIsSafeBeforeOpeningAndTwice) {
     SoundBackend::shutdown();
     SoundBackend::shutdown();
-    EXPECT_TRUE(SoundBackend::play(file("ding.wav", makeWav(50)), Sound::Async));
+    SoundBackend::play(file("ding.wav", makeWav(50)), Sound::Async);
+    waitForEnds(1);
     SoundBackend::shutdown();
-    SoundBackend::shutdown();
+    closeDevice();
     EXPECT_FALSE(SoundBackend::isPlaying());
     EXPECT_TRUE(SoundBackend::hasDevice());
+}
+
+// FFmpeg complains on stderr about every broken song unless the player quietens it; the level is the whole
+// process's, so this looks at what a player's own process prints, in a child where only the player sets it.
+TEST_F(SoundTest, BrokenSongsPrintNothingOnStderr) {
+    const QByteArray m4a = makeMp4Sound(Mp4Sound::Aac, 300), adts = makeMp4Sound(Mp4Sound::Adts, 300);
+    const QByteArray cases[] = {file("ftyp-then-noise.m4a", m4a.left(32) + noise(5000)),
+                                file("cut.m4a", m4a.left(m4a.size() / 2)),
+                                file("adts-then-noise.aac", adts.left(200) + noise(5000))};
+    const QByteArray ding = file("ding.wav", makeWav(100));
+    const QString printed = m_box.file("stderr.txt");
+    for (const QByteArray& sound : cases) {
+        SCOPED_TRACE(sound.toStdString());
+        const int status = statusOfChild(
+            [&] {
+                const int out = open(QFile::encodeName(printed).constData(),
+                                     O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                if (out < 0 || dup2(out, STDERR_FILENO) < 0) return 6;
+                SoundBackend::play(sound, Sound::Async | Sound::NoDefault);
+                if (!mixerSettles()) return 5;
+                // What it holds is decoded as it plays; it has been read through once its end is reached.
+                if (!QTest::qWaitFor([] { return !SoundBackend::isPlaying() && mixerSettles(); }, kWaitMs))
+                    return 7;
+                return stopPlayAgainAndClose(ding);
+            },
+            60);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_EQ(readFile(printed), "");
+    }
+}
+
+// A song is resampled for the device from the rates a song can hold, 1 kHz to 768 kHz; past them the
+// resampler's set-up alone takes seconds and gigabytes, or each frame's room grows huge, and it stays silent.
+TEST_F(SoundTest, SongsAreResampledOnlyFromRatesASongCanHold) {
+    const struct {
+        int rate;
+        bool heard;
+    } cases[] = {{999, false}, {1000, true}, {768000, true}, {768001, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        // FFmpeg reads WAV as well: the stream of a song that holds plain samples at the given rate.
+        const QByteArray wav = makeWav(300, 440, c.rate);
+        const QByteArray song = file(QStringLiteral("rate-%1.wav").arg(c.rate), wav);
+        const int fd = open(song.constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        SDL_RWops* stream = DecodedStream::open(fd, wav.size());
+        ASSERT_NE(stream, nullptr);
+        QByteArray decoded(1 << 20, '\0');
+        const size_t bytes = stream->read(stream, decoded.data(), 1, size_t(decoded.size()));
+        stream->close(stream);
+        int audible = 0;
+        for (size_t i = 44; i + 1 < bytes; i += 2) {
+            if (std::abs(qFromLittleEndian<qint16>(decoded.constData() + i)) > 64) ++audible;
+        }
+        EXPECT_EQ(audible > 0, c.heard) << bytes << " bytes read";
+    }
 }
 
 }  // namespace
