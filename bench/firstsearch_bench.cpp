@@ -35,7 +35,7 @@
 #include "bench/benchutil.h"
 #include "platform/app/app.h"
 #include "platform/app/messagebox.h"
-#include "platform/controls/pictureformat.h"
+#include "platform/pictures/pictureformat.h"
 #include "platform/sound/soundformat.h"
 #include "quorvel/frmquorvel.h"
 #include "quorvel/frmsearch.h"

@@ -28,7 +28,7 @@
 #include "heiffiles.h"
 #include "mp4files.h"
 #include "platform/app/messagebox.h"
-#include "platform/controls/picturedecode.h"
+#include "platform/pictures/picturedecode.h"
 #include "platform/sound/sound.h"
 #include "platform/sound/soundbackend.h"
 #include "quorvel/frmquorvel.h"

@@ -8,7 +8,7 @@
 #include "common/playlist.h"
 #include "common/wildcard.h"
 #include "platform/app/messagebox.h"
-#include "platform/controls/pictureformat.h"
+#include "platform/pictures/pictureformat.h"
 #include "platform/files/listio.h"
 #include "platform/files/treewalk.h"
 #include "platform/sound/soundformat.h"

@@ -12,7 +12,7 @@
 #include "platform/app/messagebox.h"
 #include "platform/app/whenframed.h"
 #include "platform/controls/frameaccessible.h"
-#include "platform/controls/pictureformat.h"
+#include "platform/pictures/pictureformat.h"
 #include "platform/controls/twips.h"
 #include "platform/files/listio.h"
 #include "platform/sound/soundformat.h"

@@ -7,7 +7,7 @@
 #   platform/files     FolderReadAhead                                      test_readahead
 #   platform/app       BoxWalkHost's read-ahead                             test_boxwalkhost
 #   platform/sound     MixerThread, SdlLibrary's load ahead, SDL's own      test_sound
-#   platform/controls  PictureDecoder (a step's picture and the one ahead)  test_picturebox
+#   platform/pictures  PictureDecoder (a step's picture and the one ahead)  test_picturebox
 #   corvanta           the search's walk with the read-ahead                test_search
 #   quorvel            the lists read on a thread (TreeWalk), the steps'    test_playback test_show
 #                      decodes, the sound's end                             test_playlists

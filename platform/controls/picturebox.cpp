@@ -10,7 +10,7 @@
 
 #include "platform/controls/focusmark.h"
 #include "platform/controls/pictureboxaccessible.h"
-#include "platform/controls/picturedecoder.h"
+#include "platform/pictures/picturedecoder.h"
 #include "platform/controls/surfaceimage.h"
 #include "platform/files/drivemap.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <future>
 
-#include "platform/controls/picturedecode.h"
+#include "platform/pictures/picturedecode.h"
 
 class PictureDecoder;
 

@@ -7,9 +7,9 @@
 #include <cstdio>
 
 #include "fuzzcheck.h"
-#include "platform/controls/heifboxes.h"
-#include "platform/controls/heiflibrary.h"
-#include "platform/controls/heifpicture.h"
+#include "platform/pictures/heifboxes.h"
+#include "platform/pictures/heiflibrary.h"
+#include "platform/pictures/heifpicture.h"
 
 namespace {
 

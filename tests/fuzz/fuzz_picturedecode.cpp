@@ -7,8 +7,8 @@
 #include <QImageReader>
 
 #include "fuzzcheck.h"
-#include "platform/controls/picturedecode.h"
-#include "platform/controls/pictureformat.h"
+#include "platform/pictures/picturedecode.h"
+#include "platform/pictures/pictureformat.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "fuzzcheck.h"
-#include "platform/controls/heifpicture.h"
-#include "platform/controls/pictureformat.h"
+#include "platform/pictures/heifpicture.h"
+#include "platform/pictures/pictureformat.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));

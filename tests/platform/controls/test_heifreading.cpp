@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "heiffiles.h"
-#include "platform/controls/heifboxes.h"
-#include "platform/controls/picturedecode.h"
+#include "platform/pictures/heifboxes.h"
+#include "platform/pictures/picturedecode.h"
 #include "testutils.h"
 
 namespace {

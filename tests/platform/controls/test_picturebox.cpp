@@ -18,7 +18,7 @@
 #include "eventually.h"
 #include "heiffiles.h"
 #include "platform/controls/picturebox.h"
-#include "platform/controls/pictureformat.h"
+#include "platform/pictures/pictureformat.h"
 #include "testutils.h"
 
 namespace {

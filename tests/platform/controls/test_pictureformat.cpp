@@ -6,7 +6,7 @@
 #include <QImageWriter>
 
 #include "platform/controls/picturebox.h"
-#include "platform/controls/pictureformat.h"
+#include "platform/pictures/pictureformat.h"
 #include "testutils.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/controls/refusedpictures.h"
+#include "platform/pictures/refusedpictures.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/controls/picturedecode.h"
+#include "platform/pictures/picturedecode.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/controls/heifboxes.h"
-#include "platform/controls/heifpicture.h"
-#include "platform/controls/pictureformat.h"
-#include "platform/controls/refusedpictures.h"
+#include "platform/pictures/heifboxes.h"
+#include "platform/pictures/heifpicture.h"
+#include "platform/pictures/pictureformat.h"
+#include "platform/pictures/refusedpictures.h"
 #include "platform/files/longpath.h"
 
 namespace PictureDecode {

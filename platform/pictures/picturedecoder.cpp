@@ -1,4 +1,4 @@
-#include "platform/controls/picturedecoder.h"
+#include "platform/pictures/picturedecoder.h"
 
 #include <QMetaObject>
 #include <atomic>

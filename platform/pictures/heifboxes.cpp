@@ -1,4 +1,4 @@
-#include "platform/controls/heifboxes.h"
+#include "platform/pictures/heifboxes.h"
 
 #include <QByteArrayView>
 #include <QtEndian>
@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/controls/blockreader.h"
+#include "platform/pictures/blockreader.h"
 
 namespace HeifBoxes {
 

@@ -1,9 +1,9 @@
-#include "platform/controls/heifpicture.h"
+#include "platform/pictures/heifpicture.h"
 
 #include <memory>
 
-#include "platform/controls/blockreader.h"
-#include "platform/controls/heiflibrary.h"
+#include "platform/pictures/blockreader.h"
+#include "platform/pictures/heiflibrary.h"
 
 namespace HeifPicture {
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/controls/picturedecode.h"
+#include "platform/pictures/picturedecode.h"
 
 // Decodes pictures on a thread of its own, one at a time, so that no picture holds the window however long
 // it takes. A new request takes the place of the one waiting; the one being decoded is finished and answered

@@ -1,10 +1,10 @@
-#include "platform/controls/pictureformat.h"
+#include "platform/pictures/pictureformat.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QSet>
 
-#include "platform/controls/heifpicture.h"
+#include "platform/pictures/heifpicture.h"
 
 namespace PictureFormat {
 

@@ -1,4 +1,4 @@
-#include "platform/controls/heiflibrary.h"
+#include "platform/pictures/heiflibrary.h"
 
 #include <dlfcn.h>
 

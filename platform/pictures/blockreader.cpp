@@ -1,4 +1,4 @@
-#include "platform/controls/blockreader.h"
+#include "platform/pictures/blockreader.h"
 
 #include <algorithm>
 #include <cstring>
