@@ -2,6 +2,8 @@
 
 #include <libheif/heif.h>
 
+#include "platform/files/optionallibrary.h"
+
 // libheif, opened on the first HEIC or AVIF photo instead of with the program: it brings its HEVC and AV1
 // codecs, whose loading would hold every start back for pictures most collections hold few of.
 namespace HeifLibrary {
@@ -23,9 +25,7 @@ namespace HeifLibrary {
     F(heif_have_decoder_for_format)
 
 struct Api {
-#define HEIF_LIBRARY_POINTER(name) decltype(&::name) name = nullptr;
-    HEIF_LIBRARY_FUNCTIONS(HEIF_LIBRARY_POINTER)
-#undef HEIF_LIBRARY_POINTER
+    OPTIONAL_LIBRARY_FUNCTIONS(HEIF_LIBRARY_FUNCTIONS)
 };
 
 // The functions, loaded once, from any thread; nullptr when the library or one of them cannot be found, and

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/pictures/blockreader.h"
+#include "platform/pictures/heifboxes.h"
 #include "platform/pictures/heiflibrary.h"
 
 namespace HeifPicture {
@@ -68,23 +69,25 @@ struct Source {
     }
 };
 
+// Whether libheif is there with a decoder for the codec.
+bool decodes(heif_compression_format codec) {
+    const HeifLibrary::Api* heif = HeifLibrary::api();
+    return heif && heif->heif_have_decoder_for_format(codec);
+}
+
 }  // namespace
 
-bool isHeif(QByteArrayView head) {
+bool hasAv1Brand(QByteArrayView head) { return hasBrand(head, kAv1Brands, std::size(kAv1Brands)); }
+
+bool hasHevcBrand(QByteArrayView head) {
     return hasBrand(head, kHevcBrands, std::size(kHevcBrands)) ||
-           hasBrand(head, kAv1Brands, std::size(kAv1Brands)) ||
            hasBrand(head, kGenericBrands, std::size(kGenericBrands));
 }
 
-QStringList searchPatterns() {
-    QStringList patterns;
-    const HeifLibrary::Api* heif = HeifLibrary::api();
-    if (!heif) return patterns;
-    if (heif->heif_have_decoder_for_format(heif_compression_HEVC))
-        patterns << QStringLiteral("*.heic") << QStringLiteral("*.heif") << QStringLiteral("*.hif");
-    if (heif->heif_have_decoder_for_format(heif_compression_AV1)) patterns << QStringLiteral("*.avif");
-    return patterns;
-}
+const PictureFormat::LibraryDecoder kAv1 = {[] { return decodes(heif_compression_AV1); },
+                                            HeifBoxes::primarySize, decode};
+const PictureFormat::LibraryDecoder kHevc = {[] { return decodes(heif_compression_HEVC); },
+                                             HeifBoxes::primarySize, decode};
 
 QImage decode(QIODevice& file, qint64 maxPixels) {
     const HeifLibrary::Api* heif = HeifLibrary::api();

@@ -6,15 +6,12 @@
 
 #include <QIODevice>
 #include <QImageReader>
-#include <QtEndian>
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/pictures/heifboxes.h"
-#include "platform/pictures/heifpicture.h"
+#include "platform/files/longpath.h"
 #include "platform/pictures/pictureformat.h"
 #include "platform/pictures/refusedpictures.h"
-#include "platform/files/longpath.h"
 
 namespace PictureDecode {
 
@@ -106,40 +103,33 @@ Decoded finish(QImage image, QSize shown, const QSize& fit, qreal screenRatio) {
     return {std::move(image), shown};
 }
 
-// HEIC and AVIF: the boxes are read first, within the bytes of a picture whose size is not known yet, for
-// the size the meta box declares; only then does libheif read what it decodes from, within the pixels'
-// budget. libheif reads the coded pixels as it opens a file, so it cannot be asked the size first itself.
-Decoded readHeif(BoundedFile& file, const QSize& fit, qreal screenRatio, const std::atomic<bool>* stop) {
-    const QSize declared = HeifBoxes::primarySize(file, kHeaderBytes);
+// A format a library decodes (HEIC, AVIF): the size the file declares is read first, within the bytes of a
+// picture whose size is not known yet; only then is the decoder handed the file, within the pixels' budget.
+// libheif, for one, reads the coded pixels as it opens a file, so it cannot be asked the size first itself.
+Decoded readByLibrary(BoundedFile& file, const PictureFormat::LibraryDecoder& decoder, const QSize& fit,
+                      qreal screenRatio, const std::atomic<bool>* stop) {
+    const QSize declared = decoder.declaredSize(file, kHeaderBytes);
     if (declared.isEmpty() || file.overBudget() || (stop && stop->load())) return {};
     const qint64 pixels = qint64(declared.width()) * declared.height();
     if (pixels > kMaxPixels) return {};
     file.setBudget(kHeaderBytes + kBytesPerPixel * pixels);
-    QImage image = HeifPicture::decode(file, kMaxPixels);
+    QImage image = decoder.decode(file, kMaxPixels);
     if (image.isNull() || file.overBudget() || (stop && stop->load())) return {};
     return finish(std::move(image), QSize(), fit, screenRatio);
 }
 
-// The picture in a regular file opened as fd (closed when read), of the given size.
-Decoded readOpened(int fd, qint64 size, const QSize& fit, qreal screenRatio, const std::atomic<bool>* stop) {
-    BoundedFile file(fd, size, stop);
-
-    // By content: lists hold ".bmp" names for files of any format. The signature names the reader where it
-    // can; a file it does not name is put to every reader.
-    char head[PictureFormat::kHeadBytes];
-    const ssize_t headBytes = ::pread(fd, head, sizeof head, 0);
-    const QByteArray format = PictureFormat::readerFor(QByteArrayView(head, headBytes > 0 ? headBytes : 0));
-    if (format == PictureFormat::kHeif) return readHeif(file, fit, screenRatio, stop);
-    QImageReader reader(&file, format);
-    reader.setDecideFormatFromContent(format.isEmpty());
+// Through Qt's reader of the format (nullptr: every reader is asked), whose first bytes are head.
+Decoded readByQt(BoundedFile& file, const PictureFormat::Format* format, QByteArrayView head,
+                 const QSize& fit, qreal screenRatio, const std::atomic<bool>* stop) {
+    QImageReader reader(&file, format ? QByteArray(format->name) : QByteArray());
+    reader.setDecideFormatFromContent(!format);
     // Named, it is the one reader asked: Qt would otherwise open other plugins to ask them about the format.
-    reader.setAutoDetectImageFormat(format.isEmpty());
+    reader.setAutoDetectImageFormat(!format);
     reader.setAutoTransform(true);  // photos stand the way the camera held them
-    // A small file can declare an enormous picture; its header says so before any pixel is decoded. Qt's GIF
-    // reader finds the size by reading every frame to the file's end: the first bytes say it already.
-    const QSize declared = format == "gif" && headBytes >= 10 ? QSize(qFromLittleEndian<quint16>(head + 6),
-                                                                      qFromLittleEndian<quint16>(head + 8))
-                                                              : reader.size();
+    // A small file can declare an enormous picture; its header says so before any pixel is decoded, in the
+    // first bytes already for a format whose reader would read the whole file to tell.
+    QSize declared = format && format->sizeInHead ? format->sizeInHead(head) : QSize();
+    if (!declared.isValid()) declared = reader.size();
     if (file.overBudget() || (stop && stop->load())) return {};
     Decoded result;
     // The shown picture's size in the screen's own pixels, from a source of the given size: never scaled up.
@@ -169,6 +159,19 @@ Decoded readOpened(int fd, qint64 size, const QSize& fit, qreal screenRatio, con
     // A read cut short by the stop or the budget may still hand back the part it had.
     if (image.isNull() || file.overBudget() || (stop && stop->load())) return {};
     return finish(std::move(image), declared.isValid() ? result.shown : QSize(), fit, screenRatio);
+}
+
+// The picture in a regular file opened as fd (closed when read), of the given size.
+Decoded readOpened(int fd, qint64 size, const QSize& fit, qreal screenRatio, const std::atomic<bool>* stop) {
+    BoundedFile file(fd, size, stop);
+    // By content: lists hold ".bmp" names for files of any format. The signature names the format where it
+    // can; a file it does not name is put to every Qt reader.
+    char head[PictureFormat::kHeadBytes];
+    const ssize_t headBytes = ::pread(fd, head, sizeof head, 0);
+    const QByteArrayView headView(head, headBytes > 0 ? headBytes : 0);
+    const PictureFormat::Format* format = PictureFormat::formatFor(headView);
+    if (format && format->decoder) return readByLibrary(file, *format->decoder, fit, screenRatio, stop);
+    return readByQt(file, format, headView, fit, screenRatio, stop);
 }
 
 // The files refused so far in this process. Never destroyed: a decode may still run on another thread at

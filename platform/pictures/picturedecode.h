@@ -29,7 +29,7 @@ struct Decoded {
 // Whether the path names a regular file, without opening it: what a picture must be before it is read.
 bool isRegularFile(const QByteArray& linuxPath);
 
-// Reads the picture at a Linux path through Qt's image readers, going by content rather than by extension,
+// Reads the picture at a Linux path by its format (PictureFormat), going by content rather than by extension,
 // into one 32-bit format. A picture wider or taller than fit (in the box's own pixels; invalid: no bound)
 // is scaled down into it, keeping its proportions, at screenRatio screen pixels a box pixel. Null when the
 // file cannot be read, breaks a bound, or stop turns true (checked at every read). A file refused so (not

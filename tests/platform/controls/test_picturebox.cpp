@@ -2,11 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QBuffer>
-#include <QDataStream>
-#include <QDir>
 #include <QFile>
-#include <QImageWriter>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -14,11 +10,9 @@
 #include <QTest>
 #include <vector>
 
-#include "deepfolder.h"
 #include "eventually.h"
-#include "heiffiles.h"
+#include "picturefiles.h"
 #include "platform/controls/picturebox.h"
-#include "platform/pictures/pictureformat.h"
 #include "testutils.h"
 
 namespace {
@@ -27,66 +21,10 @@ constexpr quint32 green = 0x0000FF00;  // 0x00BBGGRR
 constexpr QRgb red = 0xFFFF0000;       // 0xAARRGGBB, as the surface holds it
 constexpr QRgb blue = 0xFF0000FF;
 
-quint32 crc32(const QByteArray& bytes) {
-    quint32 crc = 0xFFFFFFFF;
-    for (const char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320 & (0u - (crc & 1)));
-    }
-    return ~crc;
-}
-
-QByteArray pngChunk(const QByteArray& type, const QByteArray& data) {
-    QByteArray chunk;
-    QDataStream out(&chunk, QIODevice::WriteOnly);
-    out << quint32(data.size());
-    chunk += type + data;
-    QDataStream tail(&chunk, QIODevice::Append);
-    tail << crc32(type + data);
-    return chunk;
-}
-
-// A one-bit grey PNG of width x height; with rows, all pixels are black (a few kilobytes however large),
-// without, the file ends after its header.
-QByteArray makePng(quint32 width, quint32 height, bool rows) {
-    QByteArray header;
-    QDataStream out(&header, QIODevice::WriteOnly);
-    out << width << height << quint8(1) << quint8(0) << quint8(0) << quint8(0) << quint8(0);
-    QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header);
-    if (!rows) return png;
-    // Each row: filter byte 0 and width / 8 bytes of zero bits. qCompress puts a 4-byte length before the
-    // zlib stream.
-    const QByteArray raw(qsizetype(height) * (1 + (width + 7) / 8), '\0');
-    return png + pngChunk("IDAT", qCompress(raw, 9).mid(4)) + pngChunk("IEND", {});
-}
-
-// A BMP file header declaring width x height at 24 bits, with no pixels after it.
-QByteArray bmpHeader(qint32 width, qint32 height) {
-    QByteArray bmp("BM");
-    QDataStream out(&bmp, QIODevice::Append);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out << quint32(54) << quint32(0) << quint32(54) << quint32(40) << width << height << quint16(1)
-        << quint16(24) << quint32(0) << quint32(0) << qint32(2835) << qint32(2835) << quint32(0)
-        << quint32(0);
-    return bmp;
-}
-
-// A file of `size` bytes that starts with head and holds nothing else (sparse, so it costs no disk): what a
-// reader that reads to the end would take minutes over.
-void writeHugeFile(const QString& path, const QByteArray& head, qint64 size) {
-    writeFile(path, head);
-    ASSERT_EQ(truncate(QFile::encodeName(path).constData(), size), 0);
-}
-
 QImage solid(QImage::Format format, QColor colour) {
     QImage image(16, 16, format);
     image.fill(colour);
     return image;
-}
-
-bool near(QRgb a, QRgb b, int tolerance) {
-    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance &&
-           qAbs(qBlue(a) - qBlue(b)) <= tolerance && qAlpha(a) == qAlpha(b);
 }
 
 QRgb screenPixel(QWidget& window, int x, int y) {
@@ -94,87 +32,6 @@ QRgb screenPixel(QWidget& window, int x, int y) {
 }
 
 }  // namespace
-
-TEST(PictureBox, LoadsEachFormatByContentAsThirtyTwoBits) {
-    SandBox box;
-    EnvGuard drive("DRIVE_C", QFile::encodeName(box.path()));
-    const QColor colour(0x20, 0x40, 0x80);
-    struct Case {
-        const char* format;
-        QImage image;
-        int tolerance;  // lossy formats come back close
-    };
-    QImage indexed = solid(QImage::Format_RGB32, colour).convertToFormat(QImage::Format_Indexed8);
-    QImage translucent = solid(QImage::Format_ARGB32, QColor(0x20, 0x40, 0x80, 0x80));
-    const Case cases[] = {
-        {"bmp", solid(QImage::Format_RGB32, colour), 0},  {"bmp", indexed, 0},
-        {"png", solid(QImage::Format_RGB32, colour), 0},  {"png", translucent, 2},
-        {"jpg", solid(QImage::Format_RGB32, colour), 8},  {"webp", solid(QImage::Format_RGB32, colour), 8},
-        {"tiff", solid(QImage::Format_RGB32, colour), 0},
-    };
-    PictureBox pic;
-    pic.setAutoSize(true);
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.format);
-        if (!QImageWriter::supportedImageFormats().contains(c.format)) continue;  // plugin not installed
-        // Lists name ".bmp" files whatever they hold.
-        const QString name = QString("picture%1-%2.bmp").arg(++n).arg(c.format);
-        ASSERT_TRUE(c.image.save(box.file(name), c.format));
-        ASSERT_TRUE(pic.loadPicture("c:\\" + name));
-        EXPECT_EQ(pic.size(), QSize(16, 16));
-        EXPECT_TRUE(pic.picture().format() == QImage::Format_RGB32 ||
-                    pic.picture().format() == QImage::Format_ARGB32_Premultiplied);
-        const QRgb expected = c.image.pixelColor(5, 5).rgba();
-        const QRgb got = pic.picture().pixelColor(5, 5).rgba();
-        EXPECT_TRUE(near(got, expected, c.tolerance)) << std::hex << got << " for " << expected;
-    }
-    // Qt writes no GIF: a 1 x 1 GIF of one transparent pixel, by hand.
-    writeFile(box.file("transparent-gif.bmp"),
-              QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
-                         "!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01"
-                         "\x00\x00\x02\x02\x44\x01\x00;",
-                         43));
-    ASSERT_TRUE(pic.loadPicture("c:\\transparent-gif.bmp"));
-    EXPECT_EQ(pic.size(), QSize(1, 1));
-    EXPECT_EQ(pic.picture().format(), QImage::Format_ARGB32_Premultiplied);
-    EXPECT_EQ(qAlpha(pic.picture().pixel(0, 0)), 0);
-}
-
-// The image plugins this process has opened, by file name.
-QStringList openedImagePlugins() {
-    QStringList names;
-    QFile maps("/proc/self/maps");
-    if (!maps.open(QIODevice::ReadOnly)) return names;
-    for (const QByteArray& line : maps.readAll().split('\n')) {
-        const qsizetype at = line.indexOf("/imageformats/");
-        if (at < 0) continue;
-        const QString name = QString::fromUtf8(line.mid(at + 14));
-        if (!names.contains(name)) names.append(name);
-    }
-    return names;
-}
-
-// A picture whose signature names its reader opens that reader's plugin alone (a built-in one none), and
-// readying the readers opens none.
-TEST(PictureBox, APictureOpensOnlyTheReaderItsSignatureNames) {
-    if (!openedImagePlugins().isEmpty()) GTEST_SKIP() << "image plugins were opened before this test";
-    SandBox box;
-    EnvGuard drive("DRIVE_C", QFile::encodeName(box.path()));
-    PictureFormat::prepareReaders();
-    EXPECT_EQ(openedImagePlugins(), QStringList());
-    QByteArray bmp = bmpHeader(2, 2);
-    bmp.append(QByteArray(16, '\x40'));
-    writeFile(box.file("two.bmp"), bmp);
-    PictureBox pic;
-    ASSERT_TRUE(pic.loadPicture("c:\\two.bmp"));
-    EXPECT_EQ(openedImagePlugins(), QStringList());
-    writeFile(box.file("one.bmp"), QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
-                                              ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
-                                              35));
-    ASSERT_TRUE(pic.loadPicture("c:\\one.bmp"));
-    EXPECT_EQ(openedImagePlugins(), QStringList{"libqgif.so"});
-}
 
 // Whatever cannot be read as a picture of a size that can be held returns false and leaves the picture, the
 // box's size and its surface as they were, quickly and without reading special files.
@@ -262,58 +119,6 @@ TEST(PictureBox, PreparedSurfaceIsDrawnOnAtTheBoxsSize) {
         EXPECT_EQ(surface.pixel(0, 0), 0xFF00FF00);
         EXPECT_EQ(surface.pixel(later.width() - 1, later.height() - 1), 0xFF00FF00);
     }
-}
-
-// Phones' photos: HEIC and AVIF read through libheif, by content whatever their name, turned as their header
-// says, scaled into their room, and refused when broken or too big, as other pictures are.
-TEST(PictureBox, ReadsHeicAndAvifPhotos) {
-    SandBox box;
-    EnvGuard drive("DRIVE_C", QFile::encodeName(box.path()));
-    QImage picture(64, 32, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    for (int y = 0; y < 32; ++y)
-        for (int x = 32; x < 64; ++x) picture.setPixel(x, y, blue);  // red left half, blue right half
-    const struct {
-        const char* name;
-        HeifKind kind;
-        int orientation;
-        QSize size;
-        QRgb topLeft;
-    } cases[] = {
-        {"photo.heic", HeifKind::Heic, 1, {64, 32}, red},   {"photo.avif", HeifKind::Avif, 1, {64, 32}, red},
-        {"turned.heic", HeifKind::Heic, 6, {32, 64}, red},  // turned a quarter clockwise: red on top
-        {"upside.avif", HeifKind::Avif, 3, {64, 32}, blue}, {"named.bmp", HeifKind::Heic, 1, {64, 32}, red},
-    };
-    PictureBox pic;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QByteArray bytes = makeHeif(picture, c.kind, c.orientation);
-        if (bytes.isEmpty()) {
-            ADD_FAILURE() << "no encoder for the fixture";
-            continue;
-        }
-        writeFile(box.file(c.name), bytes);
-        ASSERT_TRUE(pic.loadPicture(QStringLiteral("c:\\") + c.name));
-        EXPECT_EQ(pic.picture().size(), c.size);
-        EXPECT_EQ(pic.picture().format(), QImage::Format_RGB32);
-        EXPECT_TRUE(near(pic.picture().pixel(2, 2), c.topLeft, 40)) << std::hex << pic.picture().pixel(2, 2);
-        ASSERT_TRUE(pic.loadPicture(QStringLiteral("c:\\") + c.name, QSize(16, 16)));
-        EXPECT_LE(pic.picture().width(), 16);
-        EXPECT_LE(pic.picture().height(), 16);
-    }
-    const QByteArray heic = makeHeif(picture, HeifKind::Heic);
-    ASSERT_FALSE(heic.isEmpty());
-    writeFile(box.file("cut.heic"), heic.left(heic.size() / 2));
-    writeFile(box.file("header-only.heic"), heic.left(40));
-    ASSERT_NO_FATAL_FAILURE(writeHugeFile(box.file("huge.heic"), heic.left(32), qint64(8) << 30));
-    ASSERT_TRUE(pic.loadPicture("c:\\photo.heic"));
-    for (const char* bad : {"c:\\cut.heic", "c:\\header-only.heic", "c:\\huge.heic"}) {
-        SCOPED_TRACE(bad);
-        EXPECT_FALSE(pic.loadPicture(bad));
-        EXPECT_EQ(pic.picture().size(), QSize(64, 32));
-    }
-    EXPECT_TRUE(PictureFormat::searchPatterns().contains("*.heic"));
-    EXPECT_TRUE(PictureFormat::searchPatterns().contains("*.avif"));
 }
 
 // A picture asked for is decoded off the window's thread; only the latest request shows, and a refused or
@@ -483,76 +288,6 @@ TEST(PictureBox, AReleaseOutsideTheWindowIsNoClick) {
     QTest::mousePress(stage, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseRelease(stage, Qt::LeftButton, {}, QPoint(15, 15));
     EXPECT_EQ(clicks.count(), 1);
-}
-
-namespace {
-
-// A picture whose left half is red and right half blue, saved in a format by its writer.
-QByteArray halves(int width, int height, const char* format) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(red);
-    QPainter(&image).fillRect(width / 2, 0, width - width / 2, height, QColor(blue));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setQuality(95);
-    EXPECT_TRUE(writer.write(image)) << writer.errorString().toStdString();
-    return bytes;
-}
-
-bool near(QRgb a, QRgb b) {
-    return std::abs(qRed(a) - qRed(b)) < 40 && std::abs(qGreen(a) - qGreen(b)) < 40 &&
-           std::abs(qBlue(a) - qBlue(b)) < 40;
-}
-
-}  // namespace
-
-// A photo bigger than the room is shown whole, scaled down keeping its proportions; a smaller one keeps its
-// size. JPEG is scaled as it decodes, PNG after; both end smooth and whole.
-TEST(PictureFit, APictureBiggerThanItsRoomIsScaledDownWhole) {
-    SandBox box;
-    const EnvGuard c("DRIVE_C", QFile::encodeName(box.path()));
-    const struct {
-        const char* name;
-        const char* format;
-        QSize size;
-        QSize room;
-        QSize shown;
-    } cases[] = {
-        {"wide.jpg", "jpeg", {4000, 3000}, {800, 500}, {666, 500}},
-        {"tall.png", "png", {300, 1200}, {800, 600}, {150, 600}},
-        {"wider.bmp", "bmp", {1000, 100}, {500, 500}, {500, 50}},
-        {"small.png", "png", {200, 100}, {800, 600}, {200, 100}},
-        {"exact.png", "png", {800, 600}, {800, 600}, {800, 600}},
-        {"unbounded.png", "png", {900, 700}, {}, {900, 700}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        writeFile(box.file(c.name), halves(c.size.width(), c.size.height(), c.format));
-        PictureBox pic;
-        pic.setAutoSize(true);
-        ASSERT_TRUE(pic.loadPicture(QStringLiteral("c:\\") + c.name, c.room));
-        EXPECT_EQ(pic.picture().size(), c.shown);
-        EXPECT_EQ(pic.size(), c.shown);
-        const int y = c.shown.height() / 2;
-        EXPECT_TRUE(near(pic.picture().pixel(c.shown.width() / 4, y), red));
-        EXPECT_TRUE(near(pic.picture().pixel(c.shown.width() * 3 / 4, y), blue));
-    }
-}
-
-// A picture deeper than one system call reaches is still shown: its folders are opened a piece at a time.
-TEST(PictureFit, APictureBeyondPathMaxIsShown) {
-    SandBox box;
-    DeepFolder deep(box.path(), 5000);
-    ASSERT_TRUE(deep.isValid());
-    ASSERT_TRUE(deep.write("pic.png", halves(40, 20, "png")));
-    const EnvGuard c("DRIVE_C", QFile::encodeName(box.path()));
-    const QString relative = QString::fromUtf8(deep.path().mid(QFile::encodeName(box.path()).size() + 1));
-    PictureBox pic;
-    EXPECT_TRUE(
-        pic.loadPicture(QStringLiteral("c:\\") + QString(relative).replace(u'/', u'\\') + "\\pic.png"));
-    EXPECT_EQ(pic.picture().size(), QSize(40, 20));
 }
 
 TEST(PictureBox, LoadsByDrivePathAndSizesItself) {

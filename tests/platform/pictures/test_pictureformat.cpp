@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QImageWriter>
 
-#include "platform/controls/picturebox.h"
+#include "platform/pictures/picturedecode.h"
 #include "platform/pictures/pictureformat.h"
 #include "testutils.h"
 
@@ -64,17 +64,14 @@ TEST(PictureFormat, NamesTheReaderByTheFilesSignature) {
 // lies is refused like any broken file.
 TEST(PictureFormat, WhatTheSignatureDoesNotNameIsStillRead) {
     SandBox box;
-    const EnvGuard drive("DRIVE_C", QFile::encodeName(box.path()));
     QImage image(6, 4, QImage::Format_RGB32);
     image.fill(Qt::magenta);
     ASSERT_TRUE(image.save(box.file("drawn.bmp"), "XPM"));
     writeFile(box.file("liar.bmp"), "BM" + written(image, "png"));
 
-    PictureBox pic;
-    pic.setAutoSize(true);
-    ASSERT_TRUE(pic.loadPicture("c:\\drawn.bmp"));
-    EXPECT_EQ(pic.size(), QSize(6, 4));
-    EXPECT_EQ(pic.picture().pixelColor(1, 1), QColor(Qt::magenta));
-    EXPECT_FALSE(pic.loadPicture("c:\\liar.bmp"));
-    EXPECT_EQ(pic.picture().pixelColor(1, 1), QColor(Qt::magenta));
+    const PictureDecode::Decoded drawn =
+        PictureDecode::read(QFile::encodeName(box.file("drawn.bmp")), {}, 1.0);
+    EXPECT_EQ(drawn.shown, QSize(6, 4));
+    EXPECT_EQ(drawn.screen.pixelColor(1, 1), QColor(Qt::magenta));
+    EXPECT_TRUE(PictureDecode::read(QFile::encodeName(box.file("liar.bmp")), {}, 1.0).screen.isNull());
 }
