@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -283,6 +284,61 @@ TEST_F(ListIOTest, AReplacedFileKeepsItsOwnerAndGroup) {
     EXPECT_EQ(st.st_gid, 54321u);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_EQ(readFile(m_box.file("home/list.txt")), "a@c:\\\r\n");
+}
+
+// A plain user saving over a list keeps the list's group where the user belongs to it: a list shared through
+// a group stays readable to the group after any member saves it. Only root may give the file back to its
+// owner, so the save runs in a child process dropped to a user (4302, primary group 4302) who also belongs to
+// group 4303. The folder has no set-group-id bit, which would hand new files its group whatever the save did.
+TEST_F(ListIOTest, APlainUsersSaveKeepsTheGroupTheListWasSharedIn) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make a user and give files to others";
+    constexpr uid_t kUser = 4302, kOtherUser = 4304;
+    constexpr gid_t kOwnGroup = 4302, kSharedGroup = 4303, kStrangersGroup = 4305;
+    ASSERT_EQ(chmod(QFile::encodeName(m_box.path()).constData(), 0755), 0);
+    const QByteArray shared = QFile::encodeName(m_box.file("shared"));
+    ASSERT_TRUE(QDir().mkpath(m_box.file("shared")));
+    ASSERT_EQ(chown(shared.constData(), 0, kSharedGroup), 0);
+    ASSERT_EQ(chmod(shared.constData(), 0775), 0);
+    const QByteArray list = shared + "/list.txt";
+    const struct {
+        const char* what;
+        uid_t owner;
+        gid_t group;
+        uid_t ownerAfter;
+        gid_t groupAfter;
+    } cases[] = {
+        {"another member's list", kOtherUser, kSharedGroup, kUser, kSharedGroup},
+        {"the user's own list in the shared group", kUser, kSharedGroup, kUser, kSharedGroup},
+        {"the user's own list in the user's group", kUser, kOwnGroup, kUser, kOwnGroup},
+        // Not the user's to give: the save still succeeds, in the user's own group.
+        {"another user's list in a group the user is not in", kOtherUser, kStrangersGroup, kUser, kOwnGroup},
+    };
+    enum { Saved = 0, NotDropped = 1, SaveFailed = 2 };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(QFile::decodeName(list), "old");
+        ASSERT_EQ(chown(list.constData(), c.owner, c.group), 0);
+        ASSERT_EQ(chmod(list.constData(), 0664), 0);
+        const int status = statusOfChild([] {
+            const gid_t groups[] = {kSharedGroup};
+            if (setgroups(1, groups) != 0 || setgid(kOwnGroup) != 0 || setuid(kUser) != 0)
+                return int(NotDropped);
+            try {
+                ListIO::write("c:\\shared\\list.txt", QStringList{"a@c:\\"});
+            } catch (const Failure& failure) {
+                std::fprintf(stderr, "%s\n", qPrintable(failure.description()));
+                return int(SaveFailed);
+            }
+            return int(Saved);
+        });
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == Saved) << "status " << status;
+        struct stat st {};
+        ASSERT_EQ(stat(list.constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, c.ownerAfter);
+        EXPECT_EQ(st.st_gid, c.groupAfter);
+        EXPECT_EQ(st.st_mode & 07777, 0664u);
+        EXPECT_EQ(readFile(QFile::decodeName(list)), "a@c:\\\r\n");
+    }
 }
 
 // A POSIX access ACL as the kernel takes it in system.posix_acl_access (linux/posix_acl_xattr.h): a version,
