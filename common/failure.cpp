@@ -10,6 +10,8 @@ QString Failure::standardText(int number) {
     switch (number) {
         case InvalidArgument:
             return QStringLiteral("Invalid procedure call or argument");
+        case OutOfMemory:
+            return QStringLiteral("Out of memory");
         case FileNotFound:
             return QStringLiteral("File not found");
         case DiskFull:

@@ -8,6 +8,7 @@
 class Failure : public std::exception {
 public:
     static constexpr int InvalidArgument = 5;
+    static constexpr int OutOfMemory = 7;
     static constexpr int FileNotFound = 53;
     static constexpr int DiskFull = 61;
     static constexpr int PathFileAccessError = 75;

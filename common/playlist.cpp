@@ -9,23 +9,8 @@
 
 namespace PlayList {
 
-namespace {
-
-// Length in UTF-16 units of valid UTF-8: one unit per sequence, two for those of four bytes.
-qsizetype utf16Length(QByteArrayView utf8) {
-    qsizetype units = 0;
-    for (const char c : utf8) {
-        const auto b = static_cast<unsigned char>(c);
-        units += (b & 0xC0) != 0x80;
-        units += b >= 0xF0;
-    }
-    return units;
-}
-
-}  // namespace
-
 void addLine(QByteArrayView utf8Line, PackedPaths& list) {
-    const qsizetype length = utf16Length(utf8Line);
+    const qsizetype length = PackedPaths::textLength(utf8Line);
     if (length < kShortestEntry) return;
     const qsizetype p = ListEntry::separatorPosition(utf8Line);
     if (p == 0) {
@@ -37,20 +22,20 @@ void addLine(QByteArrayView utf8Line, PackedPaths& list) {
     if (utf8Line.size() > qsizetype(sizeof path)) {
         const QByteArray whole =
             utf8Line.sliced(p).toByteArray() + '\\' + utf8Line.first(p - 1).toByteArray();
-        list.append(whole, length);
+        list.append(whole);
         return;
     }
     std::copy_n(utf8Line.data() + p, folder, path);
     path[folder] = '\\';
     std::copy_n(utf8Line.data(), p - 1, path + folder + 1);
-    list.append(QByteArrayView(path, utf8Line.size()), length);
+    list.append(QByteArrayView(path, utf8Line.size()));
 }
 
 }  // namespace PlayList
 
 // Drawing until a free slot turns up gives every order the same chance but takes n times the harmonic number
 // of n draws; swapping each slot with a random one at or after it gives the same orders in n draws.
-std::vector<qsizetype> ShuffleOrder(qsizetype n, Chance& chance) {
+std::vector<qsizetype> ShuffleOrder(qsizetype n, Chance& chance, std::stop_token stop) {
     std::vector<qsizetype> order(size_t(std::max<qsizetype>(n, 0)));
     for (qsizetype i = 0; i < n; ++i) order[size_t(i)] = i;
     // In a long order nearly every swap misses the cache. The draws do not depend on the order's content, so
@@ -58,6 +43,7 @@ std::vector<qsizetype> ShuffleOrder(qsizetype n, Chance& chance) {
     constexpr qsizetype kBatch = 16;
     qsizetype drawn[kBatch];
     for (qsizetype i = n - 1; i > 0;) {
+        if (stop.stop_requested()) break;
         const qsizetype count = std::min(kBatch, i);
         for (qsizetype k = 0; k < count; ++k) {
             drawn[k] = chance.below(i - k + 1);

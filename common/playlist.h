@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QStringList>
+#include <stop_token>
 #include <vector>
 
 class Chance;
@@ -20,7 +21,12 @@ constexpr qsizetype kShortestEntry = 7;
 // list then holds the paths taken so far followed by it.
 void addLine(QByteArrayView utf8Line, PackedPaths& list);
 
+// What a list file of this many bytes costs once loaded and shuffled, about: its paths' text, and 12 bytes a
+// path for where it ends and its place in the order, which for typical lines (50 bytes) is a quarter more.
+constexpr qint64 memoryFor(qint64 fileBytes) { return fileBytes + fileBytes / 4; }
+
 }  // namespace PlayList
 
-// A random order of 0 .. n - 1 (n >= 1): every index once, each order equally likely.
-std::vector<qsizetype> ShuffleOrder(qsizetype n, Chance& chance);
+// A random order of 0 .. n - 1 (n >= 1): every index once, each order equally likely. Stops early, with an
+// order not to be used, once stop is requested: an order of tens of millions takes a second.
+std::vector<qsizetype> ShuffleOrder(qsizetype n, Chance& chance, std::stop_token stop = {});

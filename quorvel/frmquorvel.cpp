@@ -38,7 +38,10 @@ frmQuorvel::frmQuorvel(QWidget* parent, ShowOptions options)
     showAutoState();
 }
 
-frmQuorvel::~frmQuorvel() { Sound::clearEndedHandler(this); }
+frmQuorvel::~frmQuorvel() {
+    m_stopReading.request_stop();
+    Sound::clearEndedHandler(this);
+}
 
 QString frmQuorvel::caption() const {
     return QStringLiteral("Quorvel - %1.%2.%3").arg(kMajor).arg(kMinor).arg(kRevision);
@@ -136,7 +139,8 @@ void frmQuorvel::closeByKey() { close(); }
 void frmQuorvel::start() {
     PicturePos = 0;
     SoundPos = 0;
-    m_readAhead = std::async(std::launch::async, &frmQuorvel::readLists, m_options.source);
+    m_readAhead = std::async(std::launch::async, &frmQuorvel::readLists, m_options.source, m_chance,
+                             m_stopReading.get_token());
     // The lists load once the window has its size and the stage has been painted: a long load or the search
     // window then comes over a finished window. The layout is made as soon as the size is known, so the first
     // paint already shows the stage and its buttons, and again whenever the size changes (full screen).
@@ -167,7 +171,8 @@ void frmQuorvel::settle() {
 
 // Once the lists are read: a folder's walk may take a while, and the window answers meanwhile (Esc closes).
 void frmQuorvel::loadListsWhenRead() {
-    if (m_loadStarted) return;
+    // Once closed, nothing is loaded, shuffled or told: the ending may pass through the event loop.
+    if (m_loadStarted || m_stopReading.stop_requested()) return;
     if (!m_prepared) {
         m_prepared = true;
         // What the first step needs first (the sound libraries, the stage's drawing memory) is readied while
@@ -198,6 +203,7 @@ void frmQuorvel::resizeEvent(QResizeEvent* event) {
 
 void frmQuorvel::closeEvent(QCloseEvent* event) {
     event->accept();
+    m_stopReading.request_stop();
     // A step still reading its picture never shows, nor plays its sound over the farewell; no step comes by
     // itself.
     ++m_step;

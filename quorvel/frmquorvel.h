@@ -7,6 +7,7 @@ class QTimer;
 #include <functional>
 #include <future>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 #include "common/chance.h"
@@ -121,11 +122,16 @@ private:
         PackedPaths pictures, sounds;
         std::optional<Failure>
             failure;  // the first list that failed; the sounds are not taken after the pictures
+        std::vector<qsizetype> pictureOrder, soundOrder;  // drawn when both loaded
+        Chance chance{0};  // the window's, as it stands after drawing the orders
     };
-    static ReadLists readLists(const PlaySource& source);
+    // Stops at the next piece of a list once stop is requested: closing the window gives the load up.
+    static ReadLists readLists(const PlaySource& source, Chance chance, std::stop_token stop);
 
     Chance m_chance;
     std::future<ReadLists> m_readAhead;
+    // Asked when the window closes or goes: the future's end then waits for a piece of a list, not all of it.
+    std::stop_source m_stopReading;
     bool m_loadStarted = false;
     bool m_listsLoaded = false;
     // Steps taken, and the last of them shown: only the latest step shows.

@@ -1,6 +1,10 @@
+#include <sys/stat.h>
+
 #include <functional>
 #include <future>
+#include <new>
 #include <optional>
+#include <stop_token>
 #include <system_error>
 
 #include "common/failure.h"
@@ -8,21 +12,50 @@
 #include "common/playlist.h"
 #include "common/wildcard.h"
 #include "platform/app/messagebox.h"
-#include "platform/pictures/pictureformat.h"
+#include "platform/files/drivemap.h"
 #include "platform/files/listio.h"
+#include "platform/files/longpath.h"
+#include "platform/files/memoryroom.h"
 #include "platform/files/treewalk.h"
+#include "platform/pictures/pictureformat.h"
 #include "platform/sound/soundformat.h"
 #include "quorvel/frmquorvel.h"
 #include "quorvel/frmsearch.h"
 
 namespace {
 
+// A load given up because the window closed: nothing is told, and nothing loaded is used.
+struct Stopped {};
+
+QString sizeText(qint64 bytes) {
+    return bytes >= 10 << 20 ? QStringLiteral("%1 MB").arg(bytes >> 20)
+                             : QStringLiteral("%1 bytes").arg(bytes);
+}
+
+// A list whose paths would not fit in the memory left is refused before it is read: loading it would end
+// in the system killing the player, or the machine swapping for minutes.
+void refuseWhenTooLarge(const QString& drivePath, qint64 fileBytes) {
+    const qint64 needed = PlayList::memoryFor(fileBytes), room = MemoryRoom::available();
+    if (needed <= room) return;
+    throw Failure(Failure::OutOfMemory, QStringLiteral("%1 (%2) needs about %3 to load, and %4 are free")
+                                            .arg(drivePath, sizeText(fileBytes), sizeText(needed),
+                                                 sizeText(std::max<qint64>(room, 0))));
+}
+
+// The size of a list file as it stands, before it is read; 0 when it cannot be told (the read says why).
+qint64 sizeOf(const QString& drivePath) {
+    const auto path = DriveMap::toLinux(drivePath);
+    struct stat st {};
+    return path && LongPath::stat(*path, &st) && S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
+}
+
 // Each line goes straight to its full path: a list of a million lines read whole first would hold every line
 // twice over while the paths are made. Lines are counted from 1, every one of them, so that a bad one is told
 // by the number an editor shows.
-void loadList(const QString& drivePath, PackedPaths& list) {
+void loadList(const QString& drivePath, PackedPaths& list, std::stop_token stop = {}) {
     list.clear();
     try {
+        refuseWhenTooLarge(drivePath, sizeOf(drivePath));
         qint64 line = 0;
         ListIO::forEachLine(
             drivePath,
@@ -35,12 +68,20 @@ void loadList(const QString& drivePath, PackedPaths& list) {
                                   QStringLiteral("%1, line %2 has no \"@\"").arg(drivePath).arg(line));
                 }
             },
-            // A path takes the bytes of its line, less the line's end, and only lines of kShortestEntry
-            // characters or more are paths: room for all of them at once saves growing the list (and copying
-            // it) a few dozen times on a million lines.
+            // A path takes the bytes of its line, less the line's end: room for all of them at once saves
+            // growing the text (and copying it) a few dozen times on a million lines. The file may have
+            // grown since its size was checked.
             [&](qint64 bytes) {
-                list.reserve(qsizetype(bytes), qsizetype(bytes) / (PlayList::kShortestEntry + 1) + 1);
-            });
+                refuseWhenTooLarge(drivePath, bytes);
+                list.reserve(qsizetype(bytes));
+            },
+            stop);
+        if (stop.stop_requested()) throw Stopped();
+    } catch (const std::bad_alloc&) {
+        // Memory the system promised and then refused (an address space limit): told as a list too large.
+        list.clear();
+        list.appendEmpty();
+        throw Failure(Failure::OutOfMemory, drivePath);
     } catch (const Failure&) {
         // What was loaded stays, followed by the empty slot.
         if (list.isEmpty() || list.lengthAt(list.size() - 1) != 0) list.appendEmpty();
@@ -63,9 +104,9 @@ std::optional<Failure> unreadableList() {
 }
 
 // The sounds to go with pictures found elsewhere: a list given, or c:\sounds.txt when it is there, or none.
-void loadSounds(const QString& given, PackedPaths& sounds) {
+void loadSounds(const QString& given, PackedPaths& sounds, std::stop_token stop = {}) {
     if (!given.isEmpty() || ListIO::present(frmSearch::kSoundsFile)) {
-        loadList(given.isEmpty() ? frmSearch::kSoundsFile : given, sounds);
+        loadList(given.isEmpty() ? frmSearch::kSoundsFile : given, sounds, stop);
     } else {
         sounds.clear();
         sounds.appendEmpty();
@@ -97,17 +138,20 @@ void findInFolder(const QString& folder, PackedPaths& pictures, PackedPaths& sou
 // Reads the sounds on a thread of their own while the caller reads the pictures: on two cores two long lists
 // load in about the time of the longer. Sounds are taken only when the pictures loaded, as when the two were
 // read one after the other; a failure of the sounds comes with what they loaded before it.
-void loadBoth(const std::function<void(PackedPaths&)>& loadPictures,
-              const std::function<void(PackedPaths&)>& loadSoundList, PackedPaths& pictures,
-              PackedPaths& sounds) {
+void loadBoth(const std::function<void(PackedPaths&, std::stop_token)>& loadPictures,
+              const std::function<void(PackedPaths&, std::stop_token)>& loadSoundList, PackedPaths& pictures,
+              PackedPaths& sounds, std::stop_token stop) {
     struct Loaded {
         PackedPaths list;
         std::optional<Failure> failure;
     };
-    const auto loadSounds = [&loadSoundList] {
+    // The sounds stop with the load, and when the pictures fail: nothing then waits for the rest of them.
+    std::stop_source soundsStop;
+    const std::stop_callback relay(stop, [&soundsStop] { soundsStop.request_stop(); });
+    const auto loadSounds = [&loadSoundList, soundsToken = soundsStop.get_token()] {
         Loaded loaded;
         try {
-            loadSoundList(loaded.list);
+            loadSoundList(loaded.list, soundsToken);
         } catch (const Failure& failure) {
             loaded.failure = failure;
         }
@@ -120,8 +164,12 @@ void loadBoth(const std::function<void(PackedPaths&)>& loadPictures,
         soundsRead =
             std::async(std::launch::deferred, loadSounds);  // no thread to be had: one after the other
     }
-    // A failure here leaves the sounds unread, or waits for them as the future goes.
-    loadPictures(pictures);
+    try {
+        loadPictures(pictures, stop);
+    } catch (...) {
+        soundsStop.request_stop();
+        throw;
+    }
     Loaded loaded = soundsRead.get();
     sounds = std::move(loaded.list);
     if (loaded.failure) throw *loaded.failure;
@@ -129,19 +177,22 @@ void loadBoth(const std::function<void(PackedPaths&)>& loadPictures,
 
 }  // namespace
 
-frmQuorvel::ReadLists frmQuorvel::readLists(const PlaySource& source) {
+frmQuorvel::ReadLists frmQuorvel::readLists(const PlaySource& source, Chance chance, std::stop_token stop) {
     ReadLists read;
+    read.chance = chance;
     try {
         switch (source.kind) {
             case PlaySource::Kind::DriveLists:
-                loadBoth([](PackedPaths& list) { loadList(frmSearch::kPicturesFile, list); },
-                         [](PackedPaths& list) { loadList(frmSearch::kSoundsFile, list); }, read.pictures,
-                         read.sounds);
+                loadBoth(
+                    [](PackedPaths& list, std::stop_token s) { loadList(frmSearch::kPicturesFile, list, s); },
+                    [](PackedPaths& list, std::stop_token s) { loadList(frmSearch::kSoundsFile, list, s); },
+                    read.pictures, read.sounds, stop);
                 break;
             case PlaySource::Kind::Lists:
-                loadBoth([&source](PackedPaths& list) { loadList(source.pictures, list); },
-                         [&source](PackedPaths& list) { loadSounds(source.sounds, list); }, read.pictures,
-                         read.sounds);
+                loadBoth(
+                    [&source](PackedPaths& list, std::stop_token s) { loadList(source.pictures, list, s); },
+                    [&source](PackedPaths& list, std::stop_token s) { loadSounds(source.sounds, list, s); },
+                    read.pictures, read.sounds, stop);
                 break;
             case PlaySource::Kind::Folder:
                 findInFolder(source.folder, read.pictures, read.sounds);
@@ -149,9 +200,16 @@ frmQuorvel::ReadLists frmQuorvel::readLists(const PlaySource& source) {
         }
     } catch (const Failure& failure) {
         read.failure = failure;
+    } catch (const Stopped&) {
+        return read;
+    }
+    // Drawn here, not when the window takes the lists: an order of tens of millions takes a second.
+    if (!read.failure) {
+        read.pictureOrder = ShuffleOrder(read.pictures.size(), read.chance, stop);
+        read.soundOrder = ShuffleOrder(read.sounds.size(), read.chance, stop);
     }
     // The first picture then finds the image readers ready.
-    PictureFormat::prepareReaders();
+    if (!stop.stop_requested()) PictureFormat::prepareReaders();
     return read;
 }
 
@@ -163,13 +221,16 @@ void frmQuorvel::LoadLists() {
                 ReadLists read = m_readAhead.get();
                 Pictures = std::move(read.pictures);
                 Sounds = std::move(read.sounds);
+                m_chance = read.chance;  // the draws go on where the orders' left off
                 if (read.failure) throw *read.failure;
+                PictureOrder = std::move(read.pictureOrder);
+                SoundOrder = std::move(read.soundOrder);
             } else {
                 loadList(frmSearch::kPicturesFile, Pictures);
                 loadList(frmSearch::kSoundsFile, Sounds);
+                PictureOrder = ShuffleOrder(Pictures.size(), m_chance);
+                SoundOrder = ShuffleOrder(Sounds.size(), m_chance);
             }
-            PictureOrder = ShuffleOrder(Pictures.size(), m_chance);
-            SoundOrder = ShuffleOrder(Sounds.size(), m_chance);
             break;
         } catch (const Failure& failure) {
             std::optional<Failure> told = failure;

@@ -110,7 +110,7 @@ qint64 readPieces(const QString& drivePath, int fd, QByteArray& buffer, qint64 l
 }  // namespace
 
 void forEachLine(const QString& drivePath, const std::function<void(QByteArrayView utf8Line)>& onLine,
-                 const std::function<void(qint64 bytes)>& beforeLines) {
+                 const std::function<void(qint64 bytes)>& beforeLines, std::stop_token stop) {
     const Descriptor fd(openForReading(drivePath, linuxPath(drivePath)));
     QByteArray buffer(kPieceBytes, Qt::Uninitialized);
     // Two passes: the encoding is chosen for the file as a whole before its first line is handed on. The
@@ -127,15 +127,17 @@ void forEachLine(const QString& drivePath, const std::function<void(QByteArrayVi
         if (tooLong) piece = piece.first(past);
         check.feed(piece);
         checked += piece.size();
-        return !tooLong;
+        return !tooLong && !stop.stop_requested();
     });
+    if (stop.stop_requested()) return;
     ListCodec::LineSplitter splitter(
         check.finish() ? ListCodec::Encoding::Utf8 : ListCodec::Encoding::Windows1252, onLine);
     if (beforeLines) beforeLines(checked);
     readPieces(drivePath, fd.get(), buffer, checked, [&](QByteArrayView piece) {
         splitter.feed(piece);
-        return true;
+        return !stop.stop_requested();
     });
+    if (stop.stop_requested()) return;
     if (tooLong) {
         throw Failure(Failure::InvalidArgument, QStringLiteral("%1, line %2 is longer than %3 bytes")
                                                     .arg(drivePath)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <stop_token>
 
 // List files on disk, by drive path of any length. Failures are thrown as Failure: 53 when the file does not
 // exist, 61 when the disk is full or the file size limit reached, 75 for any other reason the file cannot be
@@ -17,9 +18,11 @@ namespace ListIO {
 // calls regular can still be a kernel interface that blocks (a link to /proc/kmsg). A line longer than
 // ListCodec::kLongestLine bytes throws Failure(InvalidArgument) naming the file and the line's number, once
 // the lines before it were handed on. beforeLines, when given, hears how many bytes the lines will hold in
-// all (as read, line ends included) before the first line comes, so a caller can make room once.
+// all (as read, line ends included) before the first line comes, so a caller can make room once. Once stop
+// is requested, reading ends at the next piece and no line after it is handed on; the caller tells such an
+// end by its stop token.
 void forEachLine(const QString& drivePath, const std::function<void(QByteArrayView utf8Line)>& onLine,
-                 const std::function<void(qint64 bytes)>& beforeLines = {});
+                 const std::function<void(qint64 bytes)>& beforeLines = {}, std::stop_token stop = {});
 
 // Whether the list file is there to read: false when it is missing, true when it opens for reading. A file
 // that is there but cannot be read throws the Failure forEachLine would.

@@ -95,3 +95,44 @@ TEST(ShuffleOrder, TwoShufflesDrawIndependently) {
     }
     EXPECT_GT(draws.size(), 990u);
 }
+
+// The player holds a list of typical lines in about its file's size: each path costs its text and 4 bytes for
+// where it ends, whatever the count, with room made once for the file's bytes as the loader makes it.
+TEST(PackedPaths, HoldsAListInAboutItsFilesBytes) {
+    const struct {
+        const char* name;
+        const char* line;  // %1: a number, which makes every line differ
+        int lines;
+        double mostPerByte;  // what the store may hold per byte of the file
+    } cases[] = {
+        {"a camera's photos", "IMG_20240101_%1.jpg@c:\\Pictures\\2024\\Holiday", 100'000, 1.1},
+        {"the shortest entries", "%1@c:\\", 50'000, 1.5},
+        {"deep folders", "%1 Track.flac@c:\\Music\\Alban Berg Quartett\\Late Quartets\\Disc 2\\Op. 132",
+         20'000, 1.1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArrayList lines;
+        qint64 fileBytes = 0;
+        for (int i = 0; i < c.lines; ++i) {
+            lines << QString::fromLatin1(c.line).arg(1000000 + i).toUtf8();
+            fileBytes += lines.last().size() + 2;  // CR LF
+        }
+        PackedPaths packed;
+        packed.reserve(fileBytes);
+        for (const QByteArray& line : lines) PlayList::addLine(line, packed);
+        packed.appendEmpty();
+        ASSERT_EQ(packed.size(), c.lines + 1);
+        const qsizetype held = packed.capacityBytes();
+        EXPECT_LE(double(held), c.mostPerByte * double(fileBytes)) << held << " for " << fileBytes;
+        // Beside the text, 4 bytes a path, and the rest of the index's last block of 16,384 paths at most.
+        EXPECT_LE(held - fileBytes, 4 * (c.lines + 1) + 4 * 16384 + 1024);
+        // Paths across the index's blocks come back whole.
+        for (const int i : {0, 16383, 16384, 16385, c.lines - 1}) {
+            const QByteArray& line = lines[i];
+            const qsizetype at = line.indexOf('@');
+            EXPECT_EQ(packed.at(i), QString::fromUtf8(line.mid(at + 1) + '\\' + line.left(at))) << i;
+        }
+        EXPECT_EQ(packed.lengthAt(c.lines), 0);
+    }
+}

@@ -45,7 +45,7 @@ TEST_F(PlayerKeyboardTest, AScreenReaderSeesAFrameAStageAndTheNamedPicture) {
     // What a screen reader speaks: the focused control's description, after every step.
     EXPECT_EQ(stage->text(QAccessible::Description), "Picture c:\\\\red.bmp, sound c:\\\\ding.wav");
     const QByteArray gone = "c:\\\\gone.bmp";
-    w->Pictures.append(gone, gone.size());
+    w->Pictures.append(gone);
     w->PictureOrder = {2, 2, 2};
     w->btnPlay->click();
     waitForStep(*w);

@@ -234,3 +234,75 @@ TEST_F(PlayListsTest, ListsDeeperThanAPathReachesLoad) {
     EXPECT_EQ(strings(w->Pictures), (QStringList{"c:\\\\new.bmp", ""}));
     EXPECT_EQ(deep.names(), (QStringList{"new.bmp", "new.wav", "pictures.txt", "sounds.txt"}));
 }
+
+namespace {
+
+// Bytes this process has read from files so far (/proc/self/io's rchar).
+qint64 bytesRead() {
+    for (const QByteArray& line : readFile(QStringLiteral("/proc/self/io")).split('\n')) {
+        if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+}  // namespace
+
+// A list larger than the memory left is refused before it is read, with the message any failing list gets,
+// naming it; the player goes on without it, as after any failure. (The limit is the stand-in's: no test needs
+// a list the size of the machine's memory.)
+TEST(PlayListsFailure, AListLargerThanTheMemoryLeftIsRefused) {
+    const QByteArray twoKB =
+        QByteArray("IMG_20240101_123456.jpg@c:\\Pictures\\2024\\Holiday\r\n").repeated(40);
+    const struct {
+        const char* name;
+        QByteArray pictures, sounds;
+        qint64 room;
+        const char* message;  // empty: none
+        qsizetype pictureCount;
+    } cases[] = {
+        {"pictures too large", twoKB, "ding.wav@c:\\\r\n", 2000,
+         "7Out of memory: c:\\pictures.txt (2000 bytes) needs about 2500 bytes to load, and 2000 bytes are "
+         "free",
+         1},
+        {"sounds too large", "a.bmp@c:\\x\r\n", twoKB, 2000,
+         "7Out of memory: c:\\sounds.txt (2000 bytes) needs about 2500 bytes to load, and 2000 bytes are "
+         "free",
+         2},
+        {"both within the memory left", twoKB, twoKB, 2500, "", 41},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerFixture fixture;
+        fixture.writeLists(c.pictures, c.sounds);
+        const Restore limited = StandIn::limitMemory(c.room);
+        auto window = std::make_unique<frmQuorvel>();
+        window->start();
+        PlayerFixture::waitForLists(*window);
+        EXPECT_EQ(fixture.messages, *c.message ? QStringList{c.message} : QStringList{});
+        EXPECT_EQ(window->Pictures.size(), c.pictureCount);
+        EXPECT_EQ(window->PictureOrder.empty(), *c.message != 0);  // no shuffle after a failure
+        EXPECT_EQ(fixture.ends, 0);
+    }
+}
+
+// Closing the window while a long list loads ends the player at once, and the reading stops within a piece
+// of the list: nothing waits for the rest of it, nor is it shuffled or told afterwards.
+TEST_F(PlayListsTest, ClosingWhileAListLoadsStopsTheReading) {
+    const QByteArray lines =
+        QByteArray("IMG_20240101_123456.jpg@c:\\Pictures\\2024\\Holiday\r\n").repeated(20000);
+    QFile big(m_box.file("pictures.txt"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(big.write(lines), lines.size());
+    big.close();
+    writeFile(m_box.file("sounds.txt"), "ding.wav@c:\\\r\n");
+    auto window = std::make_unique<frmQuorvel>();
+    const qint64 before = bytesRead();
+    // Closed as soon as the reading thread is off: no wait here can let a fast machine finish the load first.
+    window->start();
+    window->close();
+    EXPECT_EQ(ends, 1);
+    // The window's end waits for its reading thread. A whole load reads the 64 MB list twice over.
+    window.reset();
+    EXPECT_LT(bytesRead() - before, 16 << 20);
+    EXPECT_TRUE(messages.isEmpty());
+}
