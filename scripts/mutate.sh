@@ -10,8 +10,8 @@
 # /tmp/corvanta-mutate): it holds the copy of HEAD (src/), its build (build/) and a log per row (logs/), and is
 # reused, so a run rebuilds only what the mutants and new commits touch. --no-baseline skips the run of the
 # named tests on the unchanged copy (which makes sure they pass before any fault is put in). A stale row, one
-# whose original text is not in its file exactly once, fails the run before anything is built, whichever
-# rows --only picks: the table is to be updated to the code first.
+# whose original text is not in its file exactly once, fails the run before anything is built: the table is
+# to be updated to the code first.
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -93,14 +93,13 @@ done
 rm -rf "$STAGE"
 echo "mutate: copy of $(cd "$ROOT" && git rev-parse --short HEAD) in $SRC"
 
-# Every row of the table, not only those picked, is checked against the copy before the long part begins.
+# The rows picked (every row without --only) are checked against the copy before the long part begins.
 STALE=
-grep -v -e '^[[:space:]]*#' -e '^[[:space:]]*$' "$TABLE" >"$WORK/table.txt"
 while IFS= read -r row; do
     if ! mutate "$SRC/$(field 2 "$row")" "$(field 3 "$row")" "$(field 4 "$row")" >/dev/null; then
         STALE="$STALE $(field 1 "$row")"
     fi
-done <"$WORK/table.txt"
+done <"$ROWS"
 if [ -n "$STALE" ]; then
     echo "mutate: stale rows, whose original text is not in their file exactly once:$STALE" >&2
     echo "mutate: update them to the code in $TABLE" >&2
