@@ -63,6 +63,46 @@ int answer(const Program& program, std::ostream& out, std::ostream& err, const s
     return 1;
 }
 
+// A terminal's width: --help's lines fit it.
+constexpr std::size_t kWidth = 80;
+
+// One line of a key table wrapped at its words, each further line starting under the first one's text: the
+// column after the keys' names and the gap of two spaces or more that follows them (a line without such a
+// gap early on wraps under its own indent). A word longer than the room left is cut.
+void wrapLine(std::string_view line, std::string& text) {
+    const std::size_t indent = std::min(line.find_first_not_of(' '), line.size());
+    const std::size_t gap = line.find("  ", indent);
+    std::size_t column = gap == std::string_view::npos ? indent : line.find_first_not_of(' ', gap);
+    if (column == std::string_view::npos || column > kWidth / 2) column = std::min(indent, kWidth / 2);
+    text += line.substr(0, column);
+    std::string_view rest = line.substr(column);
+    while (rest.size() > kWidth - column) {
+        std::size_t cut = rest.rfind(' ', kWidth - column);
+        if (cut == std::string_view::npos || cut == 0) cut = kWidth - column;
+        std::string_view piece = rest.substr(0, cut);
+        while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
+        text += piece;
+        rest.remove_prefix(cut);
+        rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+        if (rest.empty()) return;
+        text += '\n';
+        text.append(column, ' ');
+    }
+    text += rest;
+}
+
+// The programs' key tables line by line, wrapped to the terminal's width.
+std::string wrapped(std::string_view lines) {
+    std::string text;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = std::min(lines.find('\n', start), lines.size());
+        wrapLine(lines.substr(start, end - start), text);
+        if (end == lines.size()) return text;
+        text += '\n';
+        start = end + 1;
+    }
+}
+
 std::string helpText(const Program& program) {
     std::string text;
     text += "Usage: ";
@@ -102,7 +142,7 @@ std::string helpText(const Program& program) {
     }
     text += '\n';
     if (!program.keys.empty()) {
-        text += program.keys;
+        text += wrapped(program.keys);
         text += "\n\n";
     }
     text += "Qt's standard options, such as -style NAME or -platform NAME, are also accepted.\n";

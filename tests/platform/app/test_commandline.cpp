@@ -199,3 +199,45 @@ TEST(CommandLine, AProgramsOwnOptionsAndOperands) {
         EXPECT_NE(out.str().find(part), std::string::npos) << part << " missing from:\n" << out.str();
     EXPECT_EQ(out.str().find("takes no file names"), std::string::npos);
 }
+
+// The window's keys in --help fit a terminal of 80 columns: a longer line of the table is wrapped at its
+// words, its further lines under the first one's text, so the key names stay a column of their own.
+TEST(CommandLine, HelpWrapsTheKeyTableUnderItsTextColumn) {
+    const std::string y80(80, 'y'), z74(74, 'z');
+    const struct {
+        const char* what;
+        std::string keys;
+        std::string shown;
+    } cases[] = {
+        {"short lines as they are",
+         "Keys in the window:\n  A    starts or pauses automatic steps\n  -    waits less",
+         "Keys in the window:\n  A    starts or pauses automatic steps\n  -    waits less"},
+        {"wrapped under the text",
+         "  Esc                     leaves full screen; in the window, closes it as its close box does",
+         "  Esc                     leaves full screen; in the window, closes it as its\n"
+         "                          close box does"},
+        {"80 columns whole",
+         "  F1  abcd efgh abcd efgh abcd efgh abcd efgh abcd efgh abcd efgh abcd efgh ijkl",
+         "  F1  abcd efgh abcd efgh abcd efgh abcd efgh abcd efgh abcd efgh abcd efgh ijkl"},
+        {"a space at column 81 is past the room",
+         "  F2  abcde abcde abcde abcde abcde abcde abcde abcde abcde abcde abcde fghijklmn op",
+         "  F2  abcde abcde abcde abcde abcde abcde abcde abcde abcde abcde abcde\n      fghijklmn op"},
+        {"a word longer than the room is cut", "  F3  " + y80,
+         "  F3  " + y80.substr(0, 74) + "\n      yyyyyy"},
+        {"a word filling the room", "  F4  " + z74, "  F4  " + z74},
+        {"a line without a key column wraps under its indent",
+         "Every key works whatever has the focus, unless a text box takes the letters it types first.",
+         "Every key works whatever has the focus, unless a text box takes the letters it\ntypes first."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CommandLine::Program program{"quorvel", "Shows pictures.", 1, 0, 6, {}, {}, {}, 0, c.keys};
+        std::ostringstream out, err;
+        const char* argv[] = {"quorvel", "--help", nullptr};
+        ASSERT_EQ(CommandLine::handle(2, argv, program, out, err), 0);
+        const std::string help = out.str();
+        EXPECT_NE(help.find("\n\n" + c.shown + "\n\n"), std::string::npos) << help;
+        std::istringstream lines(help);
+        for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+    }
+}

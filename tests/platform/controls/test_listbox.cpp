@@ -8,6 +8,7 @@
 #include <QTest>
 #include <random>
 
+#include "accessibleevents.h"
 #include "eventually.h"
 #include "platform/controls/keycodes.h"
 #include "platform/controls/listbox.h"
@@ -444,4 +445,72 @@ TEST(ListBoxTest, TheFocusShowsOnAnEmptyList) {
     EXPECT_EQ(list->viewport()->grab().toImage().pixel(1, 1), QColor(Qt::white).rgb());
     other->setFocus();
     EXPECT_EVENTUALLY(corner() != QColor(Qt::black).rgb(), 2000);
+}
+
+// With a screen reader running, it is told of the rows each change adds or takes away (rows come and go at
+// the end, and each row reads the item now at its place), and of the row the focus moves to, by its name.
+TEST(ListBoxTest, AScreenReaderIsToldOfRowsAddedAndRemovedAndOfTheFocusedRow) {
+    const AccessibleEvents told;
+    ASSERT_TRUE(AccessibleEvents::isActive());
+    QWidget window;
+    auto* list = new ListBox(&window);
+    list->setGeometry(0, 0, 300, 200);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    list->setFocus();
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(list);
+
+    using Change = QAccessibleTableModelChangeEvent;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        Change::ModelChangeType type;
+        int firstRow, lastRow;
+    } changes[] = {
+        {"three added",
+         [&] {
+             for (const char* item : {"d@c:\\", "b@c:\\", "f@c:\\"}) list->addItem(item);
+         },
+         Change::RowsInserted, 0, 2},
+        {"one sorted first", [&] { list->addItem(QStringLiteral("a@c:\\")); }, Change::RowsInserted, 3, 3},
+        {"two taken",
+         [&] {
+             list->setSelected(1, true);
+             list->setSelected(2, true);
+             (void)list->takeSelected();
+         },
+         Change::RowsRemoved, 2, 3},
+        {"all taken", [&] { list->clear(); }, Change::RowsRemoved, 0, 1},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        const qsizetype before = told.of(list, QAccessible::TableModelChanged).size();
+        c.change();
+        list->catchUp();
+        const auto said = told.of(list, QAccessible::TableModelChanged).mid(before);
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_EQ(said[0].change, c.type);
+        EXPECT_EQ(said[0].firstRow, c.firstRow);
+        EXPECT_EQ(said[0].lastRow, c.lastRow);
+        ASSERT_EQ(box->childCount(), list->count());
+        for (int row = 0; row < list->count(); ++row)
+            EXPECT_EQ(box->child(row)->text(QAccessible::Name), list->item(row));
+    }
+
+    for (const char* item : {"a@c:\\", "b@c:\\", "c@c:\\", "d@c:\\"}) list->addItem(item);
+    list->setFocusedIndex(0);
+    list->catchUp();
+    const struct {
+        Qt::Key key;
+        int row;
+    } moves[] = {{Qt::Key_Down, 1}, {Qt::Key_End, 3}, {Qt::Key_Up, 2}, {Qt::Key_Home, 0}};
+    for (const auto& m : moves) {
+        SCOPED_TRACE(QKeySequence(m.key).toString().toStdString());
+        QTest::keyClick(list, m.key);
+        const auto focus = told.of(list, QAccessible::Focus);
+        ASSERT_FALSE(focus.isEmpty());
+        EXPECT_EQ(focus.last().child, m.row);
+        EXPECT_EQ(focus.last().name, list->item(m.row));
+    }
 }
