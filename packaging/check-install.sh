@@ -75,6 +75,14 @@ for id in io.github.corvanta.corvanta io.github.corvanta.quorvel; do
     meta="$ROOT/share/metainfo/$id.metainfo.xml"
     if [ -f "$entry" ]; then
         desktop-file-validate "$entry" || fail "$entry is not a valid desktop entry"
+        # Folders are the file manager's: an entry that claims them becomes what opens every folder.
+        ! grep -q '^MimeType=.*inode/directory' "$entry" || fail "$entry claims folders (inode/directory)"
+        if [ "$id" = io.github.corvanta.quorvel ]; then
+            for type in image/jpeg image/png image/gif image/webp image/tiff image/bmp image/heic image/heif \
+                image/avif; do
+                grep -q "^MimeType=.*$type;" "$entry" || fail "$entry does not offer to open $type"
+            done
+        fi
         exec=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
         [ -x "$ROOT/bin/$exec" ] || fail "$entry starts '$exec', which is not installed"
         icon=$(sed -n 's/^Icon=//p' "$entry")
