@@ -8,10 +8,14 @@
 #include "platform/app/afterpaint.h"
 #include "platform/app/app.h"
 #include "platform/app/fixedwindow.h"
+#include "platform/app/pointerhider.h"
+#include "platform/app/screenawake.h"
 #include "platform/controls/fonts.h"
 #include "platform/controls/frameaccessible.h"
 #include "platform/controls/twips.h"
 #include "platform/sound/sound.h"
+#include "quorvel/autoshow.h"
+#include "quorvel/timerclock.h"
 
 namespace {
 
@@ -31,10 +35,11 @@ frmQuorvel::frmQuorvel(QWidget* parent, ShowOptions options)
     Twips::setClientSize(this, 10248, 8496);
     createControls();
     setWindowTitle(caption());
-    m_autoTimer = new QTimer(this);
-    m_autoTimer->setSingleShot(true);
-    connect(m_autoTimer, &QTimer::timeout, this, &frmQuorvel::btnPlay_Click);
+    m_autoShow = std::make_unique<AutoShow>(
+        new TimerClock(this), [this] { btnPlay_Click(); }, m_options.autoDelayMs);
     Sound::setEndedHandler(this, [this] { soundEnded(); });
+    m_awake = new ScreenAwake(QStringLiteral("Quorvel"), QStringLiteral("A slide show is playing"), this);
+    m_pointer = new PointerHider(this);
     showAutoState();
 }
 
@@ -122,11 +127,15 @@ void frmQuorvel::act(PlayerKeys::Action action) {
         case Action::AutoSteps:
             return toggleAutoSteps();
         case Action::LongerWait:
-            return changeAutoDelay(1000);
+            return changeAutoDelay(AutoShow::kDelayStepMs);
         case Action::ShorterWait:
-            return changeAutoDelay(-1000);
+            return changeAutoDelay(-AutoShow::kDelayStepMs);
         case Action::FullScreen:
             return toggleFullScreen();
+        case Action::LeaveOrClose:
+            // As in other viewers, Esc first leaves full screen.
+            if (isFullScreen()) return toggleFullScreen();
+            return closeByKey();
         case Action::Close:
             return closeByKey();
         case Action::Repeat:
@@ -187,10 +196,11 @@ void frmQuorvel::loadListsWhenRead() {
     }
     m_loadStarted = true;
     LoadLists();
+    followShowState();
     // A show asked to run by itself starts with its first step; otherwise the first picture is read while
     // the user looks at the empty stage.
     if (m_options.autoSteps && isVisible()) {
-        btnPlay_Click();
+        m_autoShow->setRunning(true);
     } else {
         readNextPictureAhead();
     }
@@ -208,8 +218,10 @@ void frmQuorvel::closeEvent(QCloseEvent* event) {
     // itself.
     ++m_step;
     pic->cancelPicture();
-    m_autoTimer->stop();
+    m_autoShow->setRunning(false);
     m_options.autoSteps = false;
+    m_awake->hold(false);
+    m_pointer->setEnabled(false);
     Sound::play(QStringLiteral("C:\\goodbye.wav"), Sound::Async | Sound::NoDefault);
     // Ending at once would cut the farewell off before it is heard: the window goes now, the process once
     // the sound has played.

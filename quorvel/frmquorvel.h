@@ -3,9 +3,13 @@
 #include <QStringList>
 #include <QWidget>
 
+class AutoShow;
+class PointerHider;
 class QTimer;
+class ScreenAwake;
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -66,6 +70,9 @@ public:
     int autoDelayMs() const { return m_options.autoDelayMs; }
     // The whole screen without a frame, and back to the window; the layout follows the size.
     void toggleFullScreen();
+    // Whether the show holds the screen awake, and hides a still pointer over it.
+    bool holdsScreenAwake() const;
+    bool hidesStillPointer() const;
 
     PictureBox* pictDest;
     PictureBox* pic;
@@ -92,6 +99,7 @@ signals:
     void listsReady();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -111,9 +119,13 @@ private:
     void readNextPictureAhead();
     void act(PlayerKeys::Action action);
     void loadListsWhenRead();
-    void armAutoStep();
+    void showFirst(const QString& photo);
     void soundEnded();
+    void fenceSoundEnds();
     void showAutoState();
+    // A show that runs by itself or fills the screen holds the screen awake; over a full screen the pointer
+    // hides when still.
+    void followShowState();
     void settle();
 
     // Both lists as read on a thread of their own while the window comes up: a long list is then read by
@@ -121,7 +133,8 @@ private:
     struct ReadLists {
         PackedPaths pictures, sounds;
         std::optional<Failure>
-            failure;  // the first list that failed; the sounds are not taken after the pictures
+            failure;        // the first list that failed; the sounds are not taken after the pictures
+        QStringList notes;  // what folders given did not hold, told before the show goes on
         std::vector<qsizetype> pictureOrder, soundOrder;  // drawn when both loaded
         Chance chance{0};  // the window's, as it stands after drawing the orders
     };
@@ -132,6 +145,7 @@ private:
     std::future<ReadLists> m_readAhead;
     // Asked when the window closes or goes: the future's end then waits for a piece of a list, not all of it.
     std::stop_source m_stopReading;
+    QStringList m_notes;  // told once the lists are loaded
     bool m_loadStarted = false;
     bool m_listsLoaded = false;
     // Steps taken, and the last of them shown: only the latest step shows.
@@ -139,9 +153,12 @@ private:
     ShowOptions m_options;
     bool m_laidOut = false;
     bool m_prepared = false;
-    // Automatic steps: the wait for a step with no sound that ends, and whether the last step's sound is
-    // one whose end is waited for instead.
-    QTimer* m_autoTimer = nullptr;
-    bool m_waitForSound = false;
+    // The show that runs by itself, on the event loop's clock.
+    std::unique_ptr<AutoShow> m_autoShow;
+    // Plays started, and whether the mixer's ends told now are the latest play's (fenceSoundEnds).
+    quint64 m_plays = 0;
+    bool m_endsAreCurrent = false;
+    ScreenAwake* m_awake = nullptr;
+    PointerHider* m_pointer = nullptr;
     std::function<void()> m_whenSettled;
 };

@@ -6,6 +6,7 @@
 #include "platform/app/app.h"
 #include "platform/controls/announce.h"
 #include "platform/sound/sound.h"
+#include "quorvel/autoshow.h"
 #include "quorvel/drawtransparent.h"
 #include "quorvel/frmquorvel.h"
 
@@ -46,6 +47,7 @@ void frmQuorvel::playit() {
     // that shows late never covers a later one. A photo is shown whole: scaled down into the stage right of
     // and above the buttons from where the picture box stands.
     const quint64 step = ++m_step;
+    m_autoShow->stepAsked();
     const auto showStep = [this, step, picture, sound](bool shown) {
         if (step <= m_stepShown) return;
         m_stepShown = step;
@@ -77,6 +79,7 @@ void frmQuorvel::finishStep(const QString& picture, const QString& sound, bool p
     QUORVEL1::DrawTransparent(pictDest, pic->picture(), 0, 0, kWhite);
     const bool played = !sound.isEmpty() && Sound::play(sound, LoopOn ? Sound::Async | Sound::Loop
                                                                       : Sound::Async | Sound::NoDefault);
+    fenceSoundEnds();
     setWindowTitle(caption() + QString(10, u' ') + QStringLiteral("Sound is  ") + sound);
     // The tooltip (and so the picture's accessible name) names the picture on show: one that could not be
     // shown is not named, the one before stays.
@@ -90,8 +93,7 @@ void frmQuorvel::finishStep(const QString& picture, const QString& sound, bool p
         shownText + QStringLiteral(", ") +
             (sound.isEmpty() ? QStringLiteral("no sound") : QStringLiteral("sound %1").arg(sound)));
     // A sound that plays once ends by itself, and the next automatic step waits for that; a loop does not.
-    m_waitForSound = played && !LoopOn;
-    armAutoStep();
+    m_autoShow->stepShown(played && !LoopOn);
     // The positions have moved on already (a click steps them as the step starts).
     readNextPictureAhead();
     // What waited for the first step comes once the step is on the screen: after the paint that shows its

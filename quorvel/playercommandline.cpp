@@ -1,16 +1,22 @@
 #include "quorvel/playercommandline.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
+#include "common/wildcard.h"
 #include "platform/app/commandline.h"
 #include "platform/files/namedpath.h"
+#include "platform/pictures/pictureformat.h"
 #include "quorvel/frmquorvel.h"
 #include "quorvel/playerkeys.h"
 
 namespace PlayerCommandLine {
 
 namespace {
+
+// As many as a file manager passes for a selection of photos and folders.
+constexpr int kMostOperands = 100000;
 
 constexpr CommandLine::Option kOptions[] = {
     {"--auto", "SECONDS", "step by itself: at each sound's end, or after SECONDS"},
@@ -28,14 +34,15 @@ const CommandLine::Program& program() {
         "It reads c:\\pictures.txt and c:\\sounds.txt, one entry such as\n"
         "sun.jpg@c:\\Pictures a line; when either is missing it offers to search\n"
         "drive c: and writes both. Closing plays c:\\goodbye.wav when there is one.\n"
-        "Given a FOLDER, it plays the pictures under it with the sounds under it (or\n"
-        "those of c:\\sounds.txt when it holds none), writing no list. Given list\n"
-        "files, it plays them; without SOUNDS.txt, the sounds of c:\\sounds.txt.\n"
+        "Given FOLDERs, it plays the pictures under them with the sounds under them\n"
+        "(or those of c:\\sounds.txt when they hold none), writing no list; given a\n"
+        "PHOTO, the pictures beside it, that one first. Given list files, it plays\n"
+        "them; without SOUNDS.txt, the sounds of c:\\sounds.txt.\n"
         "With --auto it steps by itself after each sound, or after the wait (5\n"
         "seconds unless SECONDS is given) when a step has no sound that ends.",
         kOptions,
-        "[FOLDER | PICTURES.txt [SOUNDS.txt]]",
-        2,
+        "[FOLDER | PHOTO]... | PICTURES.txt [SOUNDS.txt]",
+        kMostOperands,
         keys};
     return player;
 }
@@ -47,7 +54,7 @@ std::optional<int> delayMs(const std::string& text) {
     if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds))
         return std::nullopt;
     const double ms = seconds * 1000;
-    if (ms < ShowOptions::kShortestDelayMs || ms > ShowOptions::kLongestDelayMs) return std::nullopt;
+    if (ms < AutoShow::kShortestDelayMs || ms > AutoShow::kLongestDelayMs) return std::nullopt;
     return int(std::lround(ms));
 }
 
@@ -82,6 +89,11 @@ std::optional<int> read(int argc, const char* const* argv, ShowOptions* options,
             asked.autoDelayMs = *ms;
         }
     }
+    const Wildcard picture(PictureFormat::searchPatterns().join(u';'));
+    const auto isPhoto = [&picture](const NamedPath::Resolved& r) {
+        return r.kind == NamedPath::Kind::File &&
+               picture.matches(QStringView(r.drivePath).mid(r.drivePath.lastIndexOf(u'\\') + 1));
+    };
     std::vector<NamedPath::Resolved> named;
     for (const std::string& operand : parsed.operands) {
         const auto resolved = NamedPath::resolve(operand);
@@ -91,19 +103,37 @@ std::optional<int> read(int argc, const char* const* argv, ShowOptions* options,
         }
         named.push_back(*resolved);
     }
-    const auto isFile = [](const NamedPath::Resolved& r) { return r.kind == NamedPath::Kind::File; };
-    if (named.size() == 1 && named[0].kind == NamedPath::Kind::Folder) {
-        asked.source = {PlaySource::Kind::Folder, named[0].drivePath, {}, {}};
-    } else if (!named.empty()) {
-        for (std::size_t i = 0; i < named.size(); ++i) {
-            if (!isFile(named[i])) {
-                return CommandLine::refuse(
-                    player, err,
-                    quotedOperand(parsed.operands[i]) +
-                        (named.size() == 1 ? " is neither a folder nor a list file" : " is not a list file"));
-            }
+    const bool show = std::any_of(named.begin(), named.end(), [&](const NamedPath::Resolved& r) {
+        return r.kind == NamedPath::Kind::Folder || isPhoto(r);
+    });
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        const NamedPath::Resolved& r = named[i];
+        if (show && r.kind != NamedPath::Kind::Folder && !isPhoto(r)) {
+            return CommandLine::refuse(
+                player, err,
+                quotedOperand(parsed.operands[i]) +
+                    " is neither a folder nor a picture, to be shown with those given");
         }
+        if (r.kind == NamedPath::Kind::Other) {
+            return CommandLine::refuse(
+                player, err,
+                quotedOperand(parsed.operands[i]) + " is neither a folder, a picture nor a list file");
+        }
+    }
+    if (show) {
+        asked.source.kind = PlaySource::Kind::Folders;
+        for (const NamedPath::Resolved& r : named) {
+            QStringList& into =
+                r.kind == NamedPath::Kind::Folder ? asked.source.folders : asked.source.photos;
+            if (!into.contains(r.drivePath, Qt::CaseInsensitive)) into << r.drivePath;
+        }
+    } else if (named.size() > 2) {
+        return CommandLine::refuse(
+            player, err,
+            "at most two list files are played, pictures then sounds, not " + std::to_string(named.size()));
+    } else if (!named.empty()) {
         asked.source = {PlaySource::Kind::Lists,
+                        {},
                         {},
                         named[0].drivePath,
                         named.size() > 1 ? named[1].drivePath : QString()};
