@@ -7,6 +7,7 @@
 #include <stop_token>
 #include <system_error>
 
+#include "common/drivepath.h"
 #include "common/failure.h"
 #include "common/listentry.h"
 #include "common/playlist.h"
@@ -113,25 +114,89 @@ void loadSounds(const QString& given, PackedPaths& sounds, std::stop_token stop 
     }
 }
 
-// The pictures and sounds under a folder, found as the first-run search finds them, kept as the lists would
-// hold them.
-void findInFolder(const QString& folder, PackedPaths& pictures, PackedPaths& sounds) {
-    const Wildcard picture(PictureFormat::searchPatterns().join(u';'));
-    const Wildcard sound(SoundFormat::searchPatterns().join(u';'));
+// Whether inner is outer or a folder below it ("c:\a" holds "c:\a\b", not "c:\ab").
+bool holds(const QString& outer, const QString& inner) {
+    if (!inner.startsWith(outer, Qt::CaseInsensitive)) return false;
+    return inner.size() == outer.size() || outer.endsWith(u'\\') || inner.at(outer.size()) == u'\\';
+}
+
+QString folderOf(const QString& drivePath) {
+    const qsizetype slash = drivePath.lastIndexOf(u'\\');
+    // "c:\x" lies in the drive's root, "c:\".
+    return slash <= 2 ? drivePath.left(3) : drivePath.left(slash);
+}
+
+// The pictures and sounds in the folders and beside the photos given, found as the first-run search finds
+// them (hidden names left out), kept as the lists would hold them. A folder searched is not searched again
+// through another given; each given folder that holds no pictures or no sounds is told in notes.
+void findInFolders(const PlaySource& source, PackedPaths& pictures, PackedPaths& sounds, QStringList& notes,
+                   const std::stop_token& stop) {
+    const QStringList picturePatterns = PictureFormat::searchPatterns();
+    const QStringList soundPatterns = SoundFormat::searchPatterns();
+    const Wildcard picture(picturePatterns.join(u';'));
+    const Wildcard sound(soundPatterns.join(u';'));
     pictures.clear();
     sounds.clear();
-    TreeWalk::forEachFile(folder, [&](const QString& in, QStringView name) {
-        const bool isPicture = picture.matches(name), isSound = sound.matches(name);
-        if (!isPicture && !isSound) return;
-        const QByteArray entry = ListEntry::make(name, in).toUtf8();
-        if (isPicture) PlayList::addLine(entry, pictures);
-        if (isSound) PlayList::addLine(entry, sounds);
-    });
+    QStringList noPictures, noSounds;
+    // The photos given, as their names were met: one the search leaves out (a hidden name) is added.
+    QStringList photosLeft = source.photos;
+    const auto search = [&](const QString& folder, bool below) {
+        const qsizetype picturesBefore = pictures.size(), soundsBefore = sounds.size();
+        bool first = true;
+        TreeWalk::forEachFile(
+            folder,
+            [&](const QString& in, QStringView name) {
+                const bool isPicture = picture.matches(name), isSound = sound.matches(name);
+                if (!isPicture && !isSound) return;
+                if (isPicture && !photosLeft.isEmpty()) photosLeft.removeAll(DrivePath::join(in, name));
+                const QByteArray entry = ListEntry::make(name, in).toUtf8();
+                if (isPicture) PlayList::addLine(entry, pictures);
+                if (isSound) PlayList::addLine(entry, sounds);
+            },
+            [&] { return !stop.stop_requested() && (below || std::exchange(first, false)); });
+        if (stop.stop_requested()) throw Stopped();
+        if (pictures.size() == picturesBefore) noPictures << folder;
+        if (sounds.size() == soundsBefore) noSounds << folder;
+    };
+    const auto heldByAnother = [&](const QString& folder, qsizetype self) {
+        for (qsizetype i = 0; i < source.folders.size(); ++i) {
+            if (i != self && holds(source.folders[i], folder) &&
+                (!holds(folder, source.folders[i]) || i < self))
+                return true;
+        }
+        return false;
+    };
+    for (qsizetype i = 0; i < source.folders.size(); ++i) {
+        if (!heldByAnother(source.folders[i], i)) search(source.folders[i], true);
+    }
+    QStringList besidePhotos;
+    for (const QString& photo : source.photos) {
+        const QString folder = folderOf(photo);
+        if (!heldByAnother(folder, -1) && !besidePhotos.contains(folder, Qt::CaseInsensitive)) {
+            besidePhotos << folder;
+            search(folder, false);
+        }
+    }
+    for (const QString& photo : photosLeft) {
+        const qsizetype slash = photo.lastIndexOf(u'\\');
+        PlayList::addLine(ListEntry::make(photo.mid(slash + 1), folderOf(photo)).toUtf8(), pictures);
+    }
     pictures.appendEmpty();
-    if (sounds.isEmpty()) {
-        loadSounds({}, sounds);
-    } else {
+    if (!sounds.isEmpty()) {
         sounds.appendEmpty();
+    } else {
+        loadSounds({}, sounds, stop);
+    }
+    const auto listed = [](const QStringList& items) { return items.join(QStringLiteral(", ")); };
+    if (!noPictures.isEmpty()) {
+        notes << QStringLiteral("No pictures in %1 (looked for %2).")
+                     .arg(listed(noPictures), listed(picturePatterns));
+    }
+    // Sounds found elsewhere, or those of c:\sounds.txt, go with pictures of a folder with none: only a show
+    // left silent is told.
+    if (!noSounds.isEmpty() && sounds.size() <= 1) {
+        notes << QStringLiteral("No sounds in %1 (looked for %2): the pictures show without sound.")
+                     .arg(listed(noSounds), listed(soundPatterns));
     }
 }
 
@@ -194,8 +259,8 @@ frmQuorvel::ReadLists frmQuorvel::readLists(const PlaySource& source, Chance cha
                     [&source](PackedPaths& list, std::stop_token s) { loadSounds(source.sounds, list, s); },
                     read.pictures, read.sounds, stop);
                 break;
-            case PlaySource::Kind::Folder:
-                findInFolder(source.folder, read.pictures, read.sounds);
+            case PlaySource::Kind::Folders:
+                findInFolders(source, read.pictures, read.sounds, read.notes, stop);
                 break;
         }
     } catch (const Failure& failure) {
@@ -221,6 +286,7 @@ void frmQuorvel::LoadLists() {
                 ReadLists read = m_readAhead.get();
                 Pictures = std::move(read.pictures);
                 Sounds = std::move(read.sounds);
+                m_notes = std::move(read.notes);
                 m_chance = read.chance;  // the draws go on where the orders' left off
                 if (read.failure) throw *read.failure;
                 PictureOrder = std::move(read.pictureOrder);
@@ -231,6 +297,7 @@ void frmQuorvel::LoadLists() {
                 PictureOrder = ShuffleOrder(Pictures.size(), m_chance);
                 SoundOrder = ShuffleOrder(Sounds.size(), m_chance);
             }
+            if (!m_options.source.photos.isEmpty()) showFirst(m_options.source.photos.first());
             break;
         } catch (const Failure& failure) {
             std::optional<Failure> told = failure;
@@ -249,6 +316,23 @@ void frmQuorvel::LoadLists() {
             break;
         }
     }
+    if (!m_notes.isEmpty()) MessageBox::show(this, std::exchange(m_notes, {}).join(u'\n'));
     m_listsLoaded = true;
     emit listsReady();
+}
+
+// A photo given comes first: the show is of its folder, opened on it.
+void frmQuorvel::showFirst(const QString& photo) {
+    const auto canonical = DrivePath::normalize(photo);
+    if (!canonical || Pictures.isEmpty()) return;
+    const qsizetype slash = canonical->lastIndexOf(u'\\');
+    const QStringView name = QStringView(*canonical).mid(slash + 1);
+    qsizetype found = -1;
+    for (qsizetype i = 0; i + 1 < Pictures.size() && found < 0; ++i) {
+        const QString path = Pictures.at(i);
+        if (path.endsWith(name) && DrivePath::normalize(path) == canonical) found = i;
+    }
+    if (found < 0) return;
+    const auto at = std::find(PictureOrder.begin(), PictureOrder.end(), found);
+    if (at != PictureOrder.end()) std::iter_swap(PictureOrder.begin(), at);
 }

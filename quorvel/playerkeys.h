@@ -8,7 +8,18 @@
 // README and the manual page to it are all made from this table.
 namespace PlayerKeys {
 
-enum class Action { Next, Last, Loop, AutoSteps, LongerWait, ShorterWait, FullScreen, Close, Repeat };
+enum class Action {
+    Next,
+    Last,
+    Loop,
+    AutoSteps,
+    LongerWait,
+    ShorterWait,
+    FullScreen,
+    LeaveOrClose,
+    Close,
+    Repeat
+};
 
 struct Key {
     Action action;
