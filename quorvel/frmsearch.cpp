@@ -12,9 +12,9 @@
 #include "platform/app/messagebox.h"
 #include "platform/app/whenframed.h"
 #include "platform/controls/frameaccessible.h"
-#include "platform/pictures/pictureformat.h"
 #include "platform/controls/twips.h"
 #include "platform/files/listio.h"
+#include "platform/pictures/pictureformat.h"
 #include "platform/sound/soundformat.h"
 
 const QString frmSearch::kPicturesFile = QStringLiteral("c:\\pictures.txt");

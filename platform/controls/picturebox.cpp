@@ -10,9 +10,9 @@
 
 #include "platform/controls/focusmark.h"
 #include "platform/controls/pictureboxaccessible.h"
-#include "platform/pictures/picturedecoder.h"
 #include "platform/controls/surfaceimage.h"
 #include "platform/files/drivemap.h"
+#include "platform/pictures/picturedecoder.h"
 
 namespace {
 
