@@ -2,11 +2,16 @@
 
 #include <QAccessible>
 #include <QTest>
+#include <algorithm>
+#include <optional>
+#include <sstream>
 
 #include "keybyplace.h"
 #include "platform/app/layoutkeys.h"
 #include "playerfixture.h"
+#include "quorvel/autoshow.h"
 #include "quorvel/frmsearch.h"
+#include "quorvel/playercommandline.h"
 #include "quorvel/playerkeys.h"
 
 namespace {
@@ -100,6 +105,182 @@ TEST_F(PlayerKeyboardTest, KeysStepLoopAndClose) {
         EXPECT_EQ(plays, QStringList{"C:\\goodbye.wav 3"});  // the farewell plays
         EXPECT_EQ(ends, endsBefore + 1);
     }
+}
+
+namespace {
+
+// A key as the table names it for a user (in --help), as Qt reads it: the names written out for people, and
+// those Qt reads itself (F11, Ctrl+Q, +). Nothing for a name this test cannot read.
+std::optional<QKeyCombination> keyNamed(const QString& name) {
+    const std::pair<const char*, Qt::Key> spelled[] = {
+        {"Right arrow", Qt::Key_Right}, {"Left arrow", Qt::Key_Left}, {"Page Down", Qt::Key_PageDown},
+        {"Page Up", Qt::Key_PageUp},    {"Esc", Qt::Key_Escape},      {"Space", Qt::Key_Space},
+        {"Enter", Qt::Key_Return},
+    };
+    for (const auto& [text, key] : spelled)
+        if (name == QLatin1String(text)) return QKeyCombination(key);
+    const QKeySequence read = QKeySequence::fromString(name, QKeySequence::PortableText);
+    if (read.count() != 1 || read[0].key() == Qt::Key_unknown) return std::nullopt;
+    return read[0];
+}
+
+// Every key a table row gives: its sequences, and the keys its names say.
+QList<QKeyCombination> keysOf(const PlayerKeys::Key& key) {
+    QList<QKeyCombination> keys;
+    for (const QKeySequence& sequence : key.sequences)
+        if (!sequence.isEmpty() && !keys.contains(sequence[0])) keys << sequence[0];
+    for (const QString& name : QString::fromUtf8(key.keys).split(QStringLiteral(", "))) {
+        const auto named = keyNamed(name);
+        if (!named) ADD_FAILURE() << "a key name this test cannot press: " << name.toStdString();
+        if (named && !keys.contains(*named)) keys << *named;
+    }
+    return keys;
+}
+
+// What a user sees of the player.
+struct Seen {
+    qsizetype soundPos;
+    QString loopCaption;
+    bool autoSteps;
+    int autoDelayMs;
+    bool fullScreen;
+    bool visible;
+    qsizetype plays;
+    QString lastPlay;
+    bool operator==(const Seen&) const = default;
+};
+void PrintTo(const Seen& s, std::ostream* os) {
+    *os << "sound " << s.soundPos << ", " << s.loopCaption.toStdString() << (s.autoSteps ? ", automatic" : "")
+        << ", wait " << s.autoDelayMs << " ms" << (s.fullScreen ? ", full screen" : "")
+        << (s.visible ? "" : ", closed") << ", " << s.plays << " plays, the last "
+        << s.lastPlay.toStdString();
+}
+
+}  // namespace
+
+// Each key of the player's table, by its sequences and by the names --help gives it, does what its row says
+// wherever the row says it works: a window key with a button focused and on the stage, the others on the
+// controls named. Built from the table, so a key added to it without a case here fails.
+TEST_F(PlayerKeyboardTest, EveryKeyOfTheTableDoesWhatItsRowSays) {
+    QByteArray pictures, sounds;
+    for (int i = 0; i < 10; ++i) {
+        pictures += "p" + QByteArray::number(i) + ".bmp@c:\\\r\n";
+        sounds += "s" + QByteArray::number(i) + ".wav@c:\\\r\n";
+    }
+    writeLists(pictures, sounds);
+    std::unique_ptr<frmQuorvel> w;
+    const auto seen = [&] {
+        return Seen{w->SoundPos,       w->btnLoop->caption(), w->autoSteps(), w->autoDelayMs(),
+                    w->isFullScreen(), w->isVisible(),        plays.size(),   plays.value(plays.size() - 1)};
+    };
+    const auto ready = [&] {
+        if (!w->isVisible()) w->show();
+        w->activateWindow();
+        return QTest::qWaitForWindowActive(w.get());
+    };
+    using Action = PlayerKeys::Action;
+    for (const PlayerKeys::Key& key : PlayerKeys::all()) {
+        // Each row in a player of its own, five steps in: room for four steps either way.
+        w.reset();
+        w = startPlayer();
+        // In list order: a shuffled order's empty slot (after the last line) draws at random when repeated.
+        w->PictureOrder.clear();
+        w->SoundOrder.clear();
+        for (qsizetype i = 0; i < 10; ++i) {
+            w->PictureOrder.push_back(i);
+            w->SoundOrder.push_back(i);
+        }
+        for (int i = 0; i < 5; ++i) {
+            w->btnPlay->click();
+            waitForStep(*w);
+        }
+        QList<QWidget*> controls;
+        for (const QString& where : QString::fromUtf8(key.where).split(QStringLiteral(", "))) {
+            if (where == u"anywhere")
+                controls << w->btnLast << w->pictDest;
+            else if (where == u"stage")
+                controls << w->pictDest;
+            else if (where == u"picture")
+                controls << w->pic;
+            else
+                ADD_FAILURE() << "a place this test does not know: " << where.toStdString();
+        }
+        for (const QKeyCombination press : keysOf(key)) {
+            for (QWidget* control : controls) {
+                SCOPED_TRACE(QKeySequence(press).toString().toStdString() + " on " +
+                             control->accessibleName().toStdString() + " (" + key.keys + ")");
+                ASSERT_TRUE(ready());
+                control->setFocus();
+                const Seen before = seen();
+                Seen after = before;
+                QTest::keyClick(control, press.key(), press.keyboardModifiers());
+                switch (key.action) {
+                    case Action::Next:
+                    case Action::Last:
+                        waitForStep(*w);
+                        after.soundPos += key.action == Action::Next ? 1 : -1;
+                        after.plays += 1;
+                        EXPECT_EQ(seen().soundPos, after.soundPos);
+                        EXPECT_EQ(seen().plays, after.plays);
+                        continue;
+                    case Action::Repeat:
+                        after.plays += 1;  // the step's sound again
+                        EXPECT_EQ(seen(), after);
+                        continue;
+                    case Action::Loop:
+                        after.loopCaption = before.loopCaption == "Loop Sound" ? "Stop Loop" : "Loop Sound";
+                        after.plays += 1;
+                        after.lastPlay = seen().lastPlay;
+                        EXPECT_EQ(seen(), after);
+                        break;
+                    case Action::AutoSteps:
+                        after.autoSteps = !before.autoSteps;
+                        EXPECT_EQ(seen(), after);
+                        break;
+                    case Action::LongerWait:
+                    case Action::ShorterWait:
+                        after.autoDelayMs =
+                            std::clamp(before.autoDelayMs + (key.action == Action::LongerWait ? 1 : -1) *
+                                                                AutoShow::kDelayStepMs,
+                                       AutoShow::kShortestDelayMs, AutoShow::kLongestDelayMs);
+                        EXPECT_NE(after.autoDelayMs, before.autoDelayMs);
+                        EXPECT_EQ(seen(), after);
+                        continue;
+                    case Action::FullScreen:
+                        after.fullScreen = !before.fullScreen;
+                        EXPECT_EVENTUALLY_EQ(seen(), after, 5000);
+                        break;
+                    case Action::Close:
+                    // And Esc, by whichever action the table gives it: in the window it closes it. A new
+                    // action without a case of its own fails here, as it does not close the window.
+                    default:
+                        EXPECT_FALSE(w->isVisible());
+                        EXPECT_EQ(plays.value(plays.size() - 1), "C:\\goodbye.wav 3");  // the farewell plays
+                        continue;
+                }
+                // A switch is pressed again, and switches back.
+                ASSERT_TRUE(ready());
+                control->setFocus();
+                QTest::keyClick(control, press.key(), press.keyboardModifiers());
+                EXPECT_EVENTUALLY_EQ(seen().loopCaption, before.loopCaption, 5000);
+                EXPECT_EQ(seen().autoSteps, before.autoSteps);
+                EXPECT_EVENTUALLY_EQ(seen().fullScreen, before.fullScreen, 5000);
+            }
+        }
+    }
+}
+
+// --help lists every key of the table, in lines that fit a terminal of 80 columns.
+TEST_F(PlayerKeyboardTest, HelpListsEveryKeyInEightyColumns) {
+    std::ostringstream out, err;
+    const char* argv[] = {"quorvel", "--help", nullptr};
+    ShowOptions options;
+    ASSERT_EQ(PlayerCommandLine::read(2, argv, &options, out, err), 0);
+    const std::string help = out.str();
+    for (const PlayerKeys::Key& key : PlayerKeys::all())
+        EXPECT_NE(help.find(std::string("  ") + key.keys + "  "), std::string::npos) << key.keys;
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
 }
 
 namespace {
