@@ -655,7 +655,7 @@ TEST_F(SoundTest, BrokenSongsPrintNothingOnStderr) {
             },
             60);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-        EXPECT_EQ(readFile(printed), "");
+        EXPECT_EQ(readFile(printed).toStdString(), "");
     }
 }
 
