@@ -7,6 +7,8 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "platform/files/optionallibrary.h"
+
 // FFmpeg's libraries, opened on the first song SDL2_mixer has no decoder for (M4A and MP4 audio: AAC, ALAC;
 // raw AAC), instead of with the program: they bring dozens of codec libraries with them.
 namespace FfmpegLibrary {
@@ -45,9 +47,7 @@ namespace FfmpegLibrary {
     F(swr_init)
 
 struct Api {
-#define FFMPEG_LIBRARY_POINTER(name) decltype(&::name) name = nullptr;
-    FFMPEG_LIBRARY_FUNCTIONS(FFMPEG_LIBRARY_POINTER)
-#undef FFMPEG_LIBRARY_POINTER
+    OPTIONAL_LIBRARY_FUNCTIONS(FFMPEG_LIBRARY_FUNCTIONS)
 };
 
 // The functions, loaded once, from any thread; nullptr when a library or one of them cannot be found, and

@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
+#include "platform/files/optionallibrary.h"
+
 // SDL2 and SDL2_mixer, opened on first use instead of with the program: together they bring in some forty
 // libraries (sound servers, MIDI synthesis, codecs) whose loading held the window's first appearance back by
 // tens of milliseconds, for sounds that come only with the first step or click.
@@ -40,9 +42,7 @@ namespace SdlLibrary {
     F(Mix_QuickLoad_RAW)
 
 struct Api {
-#define SDL_LIBRARY_POINTER(name) decltype(&::name) name = nullptr;
-    SDL_LIBRARY_FUNCTIONS(SDL_LIBRARY_POINTER)
-#undef SDL_LIBRARY_POINTER
+    OPTIONAL_LIBRARY_FUNCTIONS(SDL_LIBRARY_FUNCTIONS)
 };
 
 // The functions, loaded once, from any thread; nullptr when the libraries or one of the functions cannot be

@@ -16,16 +16,14 @@
 #include <utility>
 
 #include "platform/files/longpath.h"
-#include "platform/sound/aiffheader.h"
 #include "platform/sound/decodedstream.h"
 #include "platform/sound/mixerthread.h"
 #include "platform/sound/sdllibrary.h"
 #include "platform/sound/soundbackend.h"
 #include "platform/sound/soundfile.h"
-#include "platform/sound/soundformat.h"
+#include "platform/sound/soundformattable.h"
 #include "platform/sound/stderrmuted.h"
 #include "platform/sound/streamview.h"
-#include "platform/sound/wavheader.h"
 
 using SdlLibrary::sdl;
 
@@ -33,27 +31,6 @@ namespace {
 
 // Time a synchronous play may take beyond its sound's own length before it is cut off.
 constexpr qint64 kWaitSlackMs = 2000;
-
-Mix_MusicType musicTypeOf(SoundFormat::Kind kind) {
-    switch (kind) {
-        case SoundFormat::Kind::Wav:
-        case SoundFormat::Kind::Aiff:
-        case SoundFormat::Kind::Mp4:  // decoded into a WAV stream
-        case SoundFormat::Kind::Aac:
-            return MUS_WAV;  // one reader takes them all
-        case SoundFormat::Kind::Vorbis:
-            return MUS_OGG;
-        case SoundFormat::Kind::Opus:
-            return MUS_OPUS;
-        case SoundFormat::Kind::Flac:
-            return MUS_FLAC;
-        case SoundFormat::Kind::Mp3:
-            return MUS_MP3;
-        case SoundFormat::Kind::None:
-            break;
-    }
-    return MUS_NONE;
-}
 
 // Limits for the window's thread. Opening the device can take seconds (a sound server starting, an output
 // that does not answer); loading a file reads a little of it; a halt or a question only takes the audio lock.
@@ -176,24 +153,30 @@ struct Backend {
         if (!SoundFormat::isDecodable(kind) || (!async && kind != SoundFormat::Kind::Wav)) {
             return -1;
         }
+        const SoundFormat::Format& format = *SoundFormat::formatOf(kind);
         SDL_RWops* view = nullptr;
         qint64 maxMs = 0;
-        if (kind == SoundFormat::Kind::Wav || kind == SoundFormat::Kind::Aiff) {
-            const auto wav = kind == SoundFormat::Kind::Aiff ? AiffHeader::check(file.fd(), file.size())
-                                                             : WavHeader::check(file.fd(), file.size());
-            if (!wav) return -1;
-            maxMs = wav->dataSize * 1000 / wav->bytesPerSecond + kWaitSlackMs;
-            view = StreamView::open(file.release(), wav->header, wav->dataOffset, wav->dataSize);
-        } else if (SoundFormat::needsFfmpeg(kind)) {
-            const qint64 size = file.size();
-            view = DecodedStream::open(file.release(), size);
-        } else {
-            view = StreamView::open(file.release(), {}, 0, file.size());
+        switch (format.feed) {
+            case SoundFormat::Feed::CheckedHeader: {
+                const auto wav = format.checkHeader(file.fd(), file.size());
+                if (!wav) return -1;
+                maxMs = wav->dataSize * 1000 / wav->bytesPerSecond + kWaitSlackMs;
+                view = StreamView::open(file.release(), wav->header, wav->dataOffset, wav->dataSize);
+                break;
+            }
+            case SoundFormat::Feed::File:
+                view = StreamView::open(file.release(), {}, 0, file.size());
+                break;
+            case SoundFormat::Feed::Ffmpeg: {
+                const qint64 size = file.size();
+                view = DecodedStream::open(file.release(), size);
+                break;
+            }
         }
         if (!view) return -1;
         // Streamed, so a long song starts without being decoded up front. The decoder is the one the content
         // names: the mixer is never left to guess.
-        music = sdl().Mix_LoadMUSType_RW(view, musicTypeOf(kind), 1);
+        music = sdl().Mix_LoadMUSType_RW(view, format.musicType, 1);
         if (!music) return -1;
         if (maxMs == 0) {
             const double seconds = sdl().Mix_MusicDuration(music);

@@ -1,11 +1,12 @@
 #include "platform/sound/soundformat.h"
 
+#include <QStringTokenizer>
 #include <algorithm>
-#include <array>
 
 #include "platform/sound/aiffheader.h"
 #include "platform/sound/ffmpeglibrary.h"
 #include "platform/sound/sdllibrary.h"
+#include "platform/sound/soundformattable.h"
 #include "platform/sound/wavheader.h"
 
 using SdlLibrary::sdl;
@@ -18,6 +19,17 @@ bool startsWith(QByteArrayView head, qsizetype at, QByteArrayView magic) {
     return head.size() >= at + magic.size() && head.sliced(at, magic.size()) == magic;
 }
 
+// An Ogg stream whose first page holds one packet, the codec's identification header, after a segment table
+// that is one byte long for it.
+bool isOggOf(QByteArrayView head, QByteArrayView codec) {
+    return startsWith(head, 0, "OggS") && head.size() > 26 && quint8(head[26]) == 1 &&
+           startsWith(head, 28, codec);
+}
+bool isVorbis(QByteArrayView head) { return isOggOf(head, "\x01vorbis"); }
+bool isOpus(QByteArrayView head) { return isOggOf(head, "OpusHead"); }
+
+bool isFlac(QByteArrayView head) { return startsWith(head, 0, "fLaC"); }
+
 // An MPEG audio frame header: sync bits, a version and layer that exist, a bit rate and sample rate that do.
 bool isMpegFrame(QByteArrayView head) {
     if (head.size() < 4) return false;
@@ -27,13 +39,8 @@ bool isMpegFrame(QByteArrayView head) {
     const int bitrate = b2 >> 4, rate = (b2 >> 2) & 3;
     return version != 1 && layer != 0 && bitrate != 0 && bitrate != 15 && rate != 3;
 }
-
-// Raw AAC: an ADTS header, the same sync bits as MPEG audio but layer 0, and a sample rate that exists.
-bool isAdtsFrame(QByteArrayView head) {
-    if (head.size() < 7) return false;
-    const auto b1 = quint8(head[1]), b2 = quint8(head[2]);
-    return quint8(head[0]) == 0xFF && (b1 & 0xF6) == 0xF0 && ((b2 >> 2) & 0x0F) < 13;
-}
+// Tags first, or straight into the first frame.
+bool isMp3(QByteArrayView head) { return startsWith(head, 0, "ID3") || isMpegFrame(head); }
 
 // An ISO media file (MP4) whose main brand is one of songs and recordings; pictures (HEIC, AVIF) have others.
 bool isMp4Audio(QByteArrayView head) {
@@ -44,41 +51,41 @@ bool isMp4Audio(QByteArrayView head) {
     return std::any_of(std::begin(kBrands), std::end(kBrands), [&](const char* b) { return brand == b; });
 }
 
-struct Ending {
-    const char* text;
-    Kind kind;
+// Raw AAC: an ADTS header, the same sync bits as MPEG audio but layer 0, and a sample rate that exists.
+bool isAdtsFrame(QByteArrayView head) {
+    if (head.size() < 7) return false;
+    const auto b1 = quint8(head[1]), b2 = quint8(head[2]);
+    return quint8(head[0]) == 0xFF && (b1 & 0xF6) == 0xF0 && ((b2 >> 2) & 0x0F) < 13;
+}
+
+// MP3 before MP4: a file that starts with ID3 tags is the mixer's, whatever follows. WAV and AIFF are read by
+// the mixer's own WAV reader, and so are the songs FFmpeg decodes into a WAV stream.
+constexpr Format kFormats[] = {
+    {Kind::Wav, "wav", WavHeader::isWav, Feed::CheckedHeader, WavHeader::check, MUS_WAV, 0},
+    {Kind::Aiff, "aif aiff", AiffHeader::isAiff, Feed::CheckedHeader, AiffHeader::check, MUS_WAV, 0},
+    {Kind::Vorbis, "ogg oga", isVorbis, Feed::File, nullptr, MUS_OGG, MIX_INIT_OGG},
+    {Kind::Opus, "opus", isOpus, Feed::File, nullptr, MUS_OPUS, MIX_INIT_OPUS},
+    {Kind::Flac, "flac", isFlac, Feed::File, nullptr, MUS_FLAC, MIX_INIT_FLAC},
+    {Kind::Mp3, "mp3 mpga", isMp3, Feed::File, nullptr, MUS_MP3, MIX_INIT_MP3},
+    {Kind::Mp4, "m4a m4b", isMp4Audio, Feed::Ffmpeg, nullptr, MUS_WAV, 0},
+    {Kind::Aac, "aac", isAdtsFrame, Feed::Ffmpeg, nullptr, MUS_WAV, 0},
 };
-constexpr std::array<Ending, 12> kEndings{{{"wav", Kind::Wav},
-                                           {"aif", Kind::Aiff},
-                                           {"aiff", Kind::Aiff},
-                                           {"ogg", Kind::Vorbis},
-                                           {"oga", Kind::Vorbis},
-                                           {"opus", Kind::Opus},
-                                           {"flac", Kind::Flac},
-                                           {"mp3", Kind::Mp3},
-                                           {"mpga", Kind::Mp3},
-                                           {"m4a", Kind::Mp4},
-                                           {"m4b", Kind::Mp4},
-                                           {"aac", Kind::Aac}}};
+
+auto endingsOf(const Format& format) { return QLatin1String(format.endings).tokenize(QLatin1Char(' ')); }
 
 }  // namespace
 
+std::span<const Format> formats() { return kFormats; }
+
+const Format* formatOf(Kind kind) {
+    for (const Format& format : kFormats)
+        if (format.kind == kind) return &format;
+    return nullptr;
+}
+
 Kind sniff(QByteArrayView head) {
-    if (WavHeader::isWav(head)) return Kind::Wav;
-    if (AiffHeader::isAiff(head)) return Kind::Aiff;
-    if (startsWith(head, 0, "fLaC")) return Kind::Flac;
-    if (startsWith(head, 0, "OggS")) {
-        // The first page holds one packet, the codec's identification header, after a segment table that
-        // is one byte long for it.
-        if (head.size() > 26 && quint8(head[26]) == 1) {
-            if (startsWith(head, 28, "\x01vorbis")) return Kind::Vorbis;
-            if (startsWith(head, 28, "OpusHead")) return Kind::Opus;
-        }
-        return Kind::None;
-    }
-    if (startsWith(head, 0, "ID3") || isMpegFrame(head)) return Kind::Mp3;
-    if (isMp4Audio(head)) return Kind::Mp4;
-    if (isAdtsFrame(head)) return Kind::Aac;
+    for (const Format& format : kFormats)
+        if (format.hasSignature(head)) return format.kind;
     return Kind::None;
 }
 
@@ -87,34 +94,21 @@ bool isDecodable(Kind kind) {
     static const int loaded = [] {
         if (!SdlLibrary::api()) return -1;  // no SDL: nothing plays
         sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        return sdl().Mix_Init(MIX_INIT_OGG | MIX_INIT_OPUS | MIX_INIT_FLAC | MIX_INIT_MP3);
+        int wanted = 0;
+        for (const Format& format : kFormats) wanted |= format.mixerDecoder;
+        return sdl().Mix_Init(wanted);
     }();
-    if (loaded < 0) return false;
-    switch (kind) {
-        case Kind::Wav:
-        case Kind::Aiff:
-            return true;
-        case Kind::Vorbis:
-            return loaded & MIX_INIT_OGG;
-        case Kind::Opus:
-            return loaded & MIX_INIT_OPUS;
-        case Kind::Flac:
-            return loaded & MIX_INIT_FLAC;
-        case Kind::Mp3:
-            return loaded & MIX_INIT_MP3;
-        case Kind::Mp4:
-        case Kind::Aac:
-            return FfmpegLibrary::api() != nullptr;
-        case Kind::None:
-            break;
-    }
-    return false;
+    const Format* format = formatOf(kind);
+    if (loaded < 0 || !format) return false;
+    if (format->feed == Feed::Ffmpeg) return FfmpegLibrary::api() != nullptr;
+    return (loaded & format->mixerDecoder) == format->mixerDecoder;
 }
 
 QStringList searchPatterns() {
     QStringList patterns;
-    for (const Ending& e : kEndings) {
-        if (isDecodable(e.kind)) patterns.append(QStringLiteral("*.") + QLatin1String(e.text));
+    for (const Format& format : kFormats) {
+        if (!isDecodable(format.kind)) continue;
+        for (const QLatin1String ending : endingsOf(format)) patterns.append(QStringLiteral("*.") + ending);
     }
     return patterns;
 }
@@ -123,8 +117,10 @@ bool hasSoundEnding(QStringView fileName) {
     const qsizetype dot = fileName.lastIndexOf(u'.');
     if (dot < 0) return false;
     const QStringView ending = fileName.sliced(dot + 1);
-    for (const Ending& e : kEndings) {
-        if (ending.compare(QLatin1String(e.text), Qt::CaseInsensitive) == 0) return isDecodable(e.kind);
+    for (const Format& format : kFormats) {
+        for (const QLatin1String e : endingsOf(format)) {
+            if (ending.compare(e, Qt::CaseInsensitive) == 0) return isDecodable(format.kind);
+        }
     }
     return false;
 }

@@ -10,10 +10,8 @@
 // modules and anything else are refused.
 namespace SoundFormat {
 
+// Each kind is a row of the table (soundformattable.h), which says how it is told apart and decoded.
 enum class Kind { None, Wav, Aiff, Vorbis, Opus, Flac, Mp3, Mp4, Aac };
-
-// Whether FFmpeg, not the mixer, decodes a kind.
-constexpr bool needsFfmpeg(Kind kind) { return kind == Kind::Mp4 || kind == Kind::Aac; }
 
 // How many first bytes sniff() needs to tell every kind apart.
 constexpr qsizetype kHeadBytes = 64;
