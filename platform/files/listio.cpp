@@ -197,9 +197,14 @@ void write(const QString& drivePath, const QByteArray& encoded) {
         // least the group when they belong to it): a list saved by root over a user's file stays that user's.
         if (fchown(file.get(), existing.st_uid, existing.st_gid) != 0)
             (void)!fchown(file.get(), uid_t(-1), existing.st_gid);
+        struct stat made {};
+        const bool groupKept = fstat(file.get(), &made) == 0 && made.st_gid == existing.st_gid;
         // Its ACL and other attributes go across; where its ACL cannot, fewer rights replace it, not its
         // mask. After the owner, as changing the owner drops file capabilities and the set-id bits.
-        const mode_t mode = ExtendedAttributes::carry(old.get(), file.get(), existing.st_mode & 07777);
+        mode_t mode = ExtendedAttributes::carry(old.get(), file.get(), existing.st_mode & 07777);
+        // In the saver's own group (a list of a group the saver is not in), the old group's rights would go
+        // to people the old list never let in.
+        if (!groupKept) mode &= ~mode_t(S_IRWXG);
         // A list its owner could not read back would fail at every load after: the owner keeps both rights.
         if (fchmod(file.get(), mode | S_IRUSR | S_IWUSR) != 0) abandon(errno);
     }

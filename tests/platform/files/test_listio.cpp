@@ -306,12 +306,15 @@ TEST_F(ListIOTest, APlainUsersSaveKeepsTheGroupTheListWasSharedIn) {
         gid_t group;
         uid_t ownerAfter;
         gid_t groupAfter;
+        mode_t modeAfter;
     } cases[] = {
-        {"another member's list", kOtherUser, kSharedGroup, kUser, kSharedGroup},
-        {"the user's own list in the shared group", kUser, kSharedGroup, kUser, kSharedGroup},
-        {"the user's own list in the user's group", kUser, kOwnGroup, kUser, kOwnGroup},
-        // Not the user's to give: the save still succeeds, in the user's own group.
-        {"another user's list in a group the user is not in", kOtherUser, kStrangersGroup, kUser, kOwnGroup},
+        {"another member's list", kOtherUser, kSharedGroup, kUser, kSharedGroup, 0664},
+        {"the user's own list in the shared group", kUser, kSharedGroup, kUser, kSharedGroup, 0664},
+        {"the user's own list in the user's group", kUser, kOwnGroup, kUser, kOwnGroup, 0664},
+        // Not the user's to give: the save still succeeds, in the user's own group, which the old list's
+        // group rights were never meant for.
+        {"another user's list in a group the user is not in", kOtherUser, kStrangersGroup, kUser, kOwnGroup,
+         0604},
     };
     enum { Saved = 0, NotDropped = 1, SaveFailed = 2 };
     for (const auto& c : cases) {
@@ -336,7 +339,7 @@ TEST_F(ListIOTest, APlainUsersSaveKeepsTheGroupTheListWasSharedIn) {
         ASSERT_EQ(stat(list.constData(), &st), 0);
         EXPECT_EQ(st.st_uid, c.ownerAfter);
         EXPECT_EQ(st.st_gid, c.groupAfter);
-        EXPECT_EQ(st.st_mode & 07777, 0664u);
+        EXPECT_EQ(st.st_mode & 07777, c.modeAfter);
         EXPECT_EQ(readFile(QFile::decodeName(list)), "a@c:\\\r\n");
     }
 }
