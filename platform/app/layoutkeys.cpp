@@ -56,14 +56,30 @@ LayoutKeys::LayoutKeys(QCoreApplication* app) : QObject(app) { app->installEvent
 bool LayoutKeys::eventFilter(QObject* watched, QEvent* event) {
     // A key from the window system comes to its window once, before the window hands it to the focus
     // widget and on up to its parents: here it is tried once.
-    if (event->type() != QEvent::KeyPress || !watched->isWindowType()) return false;
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || m_offering) return false;
     const auto* press = static_cast<QKeyEvent*>(event);
-    if (!isNonLatinLetter(press->key())) return false;
+    const int key = press->key();
+    // What the layout is shows in its letters, whether they run a shortcut (and come only as the offer to
+    // the focus) or not: a Latin one clears it, a non-Latin one sets it.
+    const bool letter = isNonLatinLetter(key);
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) m_nonLatinLayout = false;
+    if (letter) m_nonLatinLayout = true;
+    if (type != QEvent::KeyPress || !watched->isWindowType()) return false;
+    // Greek has ";" where US has Q: a punctuation key with Ctrl or Alt goes by its place too, once the
+    // layout's letters were seen to be non-Latin (a Dvorak layout's Ctrl+' at Q's place stays Ctrl+').
+    const bool commandPunctuation = m_nonLatinLayout && key > 0x20 && key < 0x7f &&
+                                    !QChar::isLetterOrNumber(char32_t(key)) &&
+                                    (press->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (!letter && !commandPunctuation) return false;
     const std::optional<UsKey> us =
         usKeyAt(press->nativeScanCode(), press->modifiers().testFlag(Qt::ShiftModifier));
-    if (!us) return false;
+    if (!us || (commandPunctuation && (us->key == key || !QChar::isLetter(char32_t(us->key))))) return false;
     // Offered as the US key, a text box takes it as typing (as it took the letter before the shortcuts were
     // asked), and the press goes on to type the letter itself; otherwise a shortcut that runs spends it.
-    return qt_sendShortcutOverrideEvent(watched, press->timestamp(), us->key, press->modifiers(), us->text,
-                                        press->isAutoRepeat(), press->count());
+    m_offering = true;
+    const bool ran = qt_sendShortcutOverrideEvent(watched, press->timestamp(), us->key, press->modifiers(),
+                                                  us->text, press->isAutoRepeat(), press->count());
+    m_offering = false;
+    return ran;
 }

@@ -9,6 +9,8 @@ class QCoreApplication;
 // shortcut never matched. A press of a non-Latin letter that no control takes and no shortcut matches is
 // tried again as the US layout's key at its place (from the native scan code, the evdev code + 8 that X11
 // and Wayland both give); Ctrl, Shift and Alt held stay held. A text box still types the letter itself.
+// Once a non-Latin letter was pressed, a punctuation key with Ctrl or Alt at a US letter's place goes by its
+// place too (Greek has ";" at Q, so Ctrl+Q).
 class LayoutKeys : public QObject {
     Q_OBJECT
 public:
@@ -17,4 +19,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool m_nonLatinLayout = false;  // the last letter pressed was of another script
+    bool m_offering = false;        // the US key is being offered: its own events are not the layout's
 };

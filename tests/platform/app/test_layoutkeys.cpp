@@ -113,7 +113,6 @@ TEST_F(LayoutKeysTest, OtherPressesReachTheFocusedControlUnchanged) {
         {"a place with no US key (the Menu key)", 0x0414, "д", 135, kNone},
         {"a Latin letter with an accent, at 2 on a French layout", 0x00c9, "é", 11, kNone},
         {"Polish l with stroke, AltGr at L", 0x0141, "ł", 46, kNone},
-        {"Ctrl+' at Q on a Dvorak layout: not a letter", Qt::Key_Apostrophe, "'", 24, Qt::ControlModifier},
     };
     for (const KeyByPlace& p : presses) {
         SCOPED_TRACE(p.what);
@@ -123,6 +122,31 @@ TEST_F(LayoutKeysTest, OtherPressesReachTheFocusedControlUnchanged) {
         pressAtWindow(window, p);
         EXPECT_EQ(window.ran, QList<QKeySequence>{});
         EXPECT_EQ(window.pressesAtButton, QList{p.key});
+    }
+}
+
+// Greek has ";" at Q's place: with Ctrl it is Ctrl+Q once the layout's letters showed it is Greek; a
+// Dvorak layout, whose letters are Latin, keeps its Ctrl+' at that place.
+TEST_F(LayoutKeysTest, CtrlWithPunctuationGoesByPlaceOnANonLatinLayout) {
+    ShortcutWindow window({Qt::CTRL | Qt::Key_Q, Qt::Key_L, Qt::Key_O});
+    ASSERT_NO_FATAL_FAILURE(show(window));
+    const struct {
+        KeyByPlace press;
+        QList<QKeySequence> ran;
+    } steps[] = {
+        {{"el lamda at L", 0x039b, "λ", 46, kNone}, {Qt::Key_L}},
+        {{"el Ctrl+; at Q", Qt::Key_Semicolon, ";", 24, Qt::ControlModifier}, {Qt::CTRL | Qt::Key_Q}},
+        {{"el Ctrl+; at Q again", Qt::Key_Semicolon, ";", 24, Qt::ControlModifier}, {Qt::CTRL | Qt::Key_Q}},
+        {{"el ; at Q alone types", Qt::Key_Semicolon, ";", 24, kNone}, {}},
+        {{"Dvorak o at S, a Latin letter", Qt::Key_O, "o", 39, kNone}, {Qt::Key_O}},
+        {{"Dvorak Ctrl+' at Q", Qt::Key_Apostrophe, "'", 24, Qt::ControlModifier}, {}},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.press.what);
+        window.button->setFocus();
+        window.ran.clear();
+        pressAtWindow(window, s.press);
+        EXPECT_EQ(window.ran, s.ran);
     }
 }
 
