@@ -57,3 +57,50 @@ void writeHugeFile(const QString& path, const QByteArray& head, qint64 size) {
     writeFile(path, head);
     ASSERT_EQ(truncate(QFile::encodeName(path).constData(), size), 0);
 }
+
+QByteArray makeGif(quint16 width, quint16 height) {
+    QByteArray gif("GIF89a");
+    const auto put16 = [&gif](quint16 value) {
+        gif.append(char(value & 0xFF));
+        gif.append(char(value >> 8));
+    };
+    // The screen, a table of two colours (red, blue), one image over all of it.
+    put16(width);
+    put16(height);
+    gif.append("\x80\x00\x00\xFF\x00\x00\x00\x00\xFF,", 10);
+    put16(0);
+    put16(0);
+    put16(width);
+    put16(height);
+    gif.append('\x00');
+    // LZW codes of three bits: a clear code before every two pixels keeps the code table, and so the code
+    // size, from growing, which makes a valid stream without compressing anything.
+    constexpr quint32 clear = 4, end = 5;
+    QByteArray codes;
+    quint32 bits = 0;
+    int held = 0;
+    const auto put = [&](quint32 code) {
+        bits |= code << held;
+        held += 3;
+        while (held >= 8) {
+            codes.append(char(bits & 0xFF));
+            bits >>= 8;
+            held -= 8;
+        }
+    };
+    for (int i = 0; i < width * height; ++i) {
+        if (i % 2 == 0) put(clear);
+        put(i % width < width / 2 ? 0 : 1);
+    }
+    put(end);
+    if (held > 0) codes.append(char(bits & 0xFF));
+    gif.append('\x02');  // the smallest code size
+    for (qsizetype at = 0; at < codes.size(); at += 255) {
+        const QByteArray block = codes.mid(at, 255);
+        gif.append(char(block.size()));
+        gif.append(block);
+    }
+    gif.append('\x00');
+    gif.append(';');
+    return gif;
+}

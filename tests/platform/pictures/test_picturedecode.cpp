@@ -213,3 +213,57 @@ TEST(PictureFit, APictureBeyondPathMaxIsShown) {
     ASSERT_TRUE(deep.write("pic.png", halves(40, 20, "png")));
     EXPECT_EQ(PictureDecode::read(deep.path() + "/pic.png", {}, 1.0).screen.size(), QSize(40, 20));
 }
+
+// An uncompressed picture larger than the bytes a picture of unknown size may cost is still shown once its
+// header has told its size: it may read as many bytes a pixel as four 16-bit channels take.
+TEST(PictureBudget, AnUncompressedPictureLargerThanTheHeaderBytesIsShown) {
+    SandBox box;
+    const struct {
+        const char* name;
+        QSize size;
+        QSize room;
+        QSize shown;
+    } cases[] = {
+        {"48 MiB of pixels", {4096, 4096}, {512, 512}, {512, 512}},
+        {"wide", {8192, 1024}, {1024, 1024}, {1024, 128}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Zeros after the header: black pixels, sparse on the disk.
+        const qint64 rowBytes = (qint64(c.size.width()) * 3 + 3) / 4 * 4;
+        const qint64 bytes = 54 + rowBytes * c.size.height();
+        ASSERT_GT(bytes, PictureDecode::kHeaderBytes);
+        ASSERT_NO_FATAL_FAILURE(
+            writeHugeFile(box.file("big.bmp"), bmpHeader(c.size.width(), c.size.height()), bytes));
+        const PictureDecode::Decoded decoded = read(box.file("big.bmp"), c.room);
+        EXPECT_EQ(decoded.shown, c.shown);
+        ASSERT_EQ(decoded.screen.size(), c.shown);
+        EXPECT_EQ(decoded.screen.pixel(c.shown.width() / 2, c.shown.height() / 2), 0xFF000000);
+    }
+}
+
+// A GIF's size is read from its first bytes, before its reader is asked: a picture wider than tall stands as
+// it was drawn, whole and the right way round, and is scaled into its room as any other.
+TEST(PictureFit, AGifIsShownAtTheSizeItsFirstBytesDeclare) {
+    SandBox box;
+    const struct {
+        QSize size;
+        QSize room;
+        QSize shown;
+    } cases[] = {
+        {{40, 10}, {}, {40, 10}},
+        {{10, 40}, {}, {10, 40}},
+        {{64, 16}, {32, 32}, {32, 8}},
+        {{16, 64}, {32, 32}, {8, 32}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("%1x%2").arg(c.size.width()).arg(c.size.height()).toStdString());
+        writeFile(box.file("drawn.bmp"), makeGif(quint16(c.size.width()), quint16(c.size.height())));
+        const PictureDecode::Decoded decoded = read(box.file("drawn.bmp"), c.room);
+        EXPECT_EQ(decoded.shown, c.shown);
+        ASSERT_EQ(decoded.screen.size(), c.shown);
+        const int y = c.shown.height() / 2;
+        EXPECT_TRUE(near(decoded.screen.pixel(c.shown.width() / 4, y), red, 40));
+        EXPECT_TRUE(near(decoded.screen.pixel(c.shown.width() * 3 / 4, y), blue, 40));
+    }
+}
