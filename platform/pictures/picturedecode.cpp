@@ -54,6 +54,9 @@ protected:
             m_overBudget = maxSize > 0;
             return m_overBudget ? -1 : 0;
         }
+        // Cut short by the budget with more of the file to come: a reader that takes a short read for the
+        // file's end (BMP's) asks no more, and would hand back the rows it had as the whole picture.
+        if (allowed < maxSize && m_offset + allowed < m_size) m_overBudget = true;
         ssize_t n;
         do {
             n = ::pread(m_fd, data, size_t(allowed), m_offset);
