@@ -19,6 +19,9 @@ cmake -S . -B build-tsan -G Ninja -DBUILD_TESTING=ON -DTSAN=ON -DBUILD_BENCH=OFF
 # shellcheck disable=SC2086 # one target a word
 cmake --build build-tsan --target $TARGETS
 export QT_QPA_PLATFORM=offscreen
+# No session bus: the player would hold the screen awake through it, and Qt runs the bus on a thread of its
+# own, outside what is tested here.
+unset DBUS_SESSION_BUS_ADDRESS
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 # Reports go to files, one a process: a report, from any test, is what fails the run (below).
 # scripts/tsan.supp lists, each with its reason, what is passed over inside Qt, SDL or the C library,

@@ -9,6 +9,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QVariantMap>
 
@@ -44,10 +45,22 @@ void sendXSuspend(xcb_connection_t* connection, bool on) {
     xcb_flush(connection);
 }
 
+// Whether the desktop set up a session bus: an address given, or the socket in the runtime folder. Without
+// one there is no screen saver service to ask, and nothing starts Qt's bus thread or a bus of its own.
+bool sessionBusSetUp() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
+}
+
 }  // namespace
 
-ScreenAwake::ScreenAwake(QString application, QString reason, QObject* parent, const QDBusConnection& bus)
-    : QObject(parent), m_application(std::move(application)), m_reason(std::move(reason)), m_bus(bus) {}
+ScreenAwake::ScreenAwake(QString application, QString reason, QObject* parent,
+                         std::optional<QDBusConnection> bus)
+    : QObject(parent),
+      m_application(std::move(application)),
+      m_reason(std::move(reason)),
+      m_bus(std::move(bus)) {}
 
 ScreenAwake::~ScreenAwake() {
     m_wanted = false;
@@ -72,12 +85,13 @@ void ScreenAwake::setHeldBy(const QString& by) {
 }
 
 void ScreenAwake::askScreenSaver() {
-    if (!m_bus.isConnected()) return suspendX(true);
+    if (!m_bus && sessionBusSetUp()) m_bus = QDBusConnection::sessionBus();
+    if (!m_bus || !m_bus->isConnected()) return suspendX(true);
     m_asking = true;
     QDBusMessage call = QDBusMessage::createMethodCall(kScreenSaverService, kScreenSaverPath,
                                                        kScreenSaverService, QStringLiteral("Inhibit"));
     call << m_application << m_reason;
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus->asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* answered) {
         answered->deleteLater();
         const QDBusPendingReply<uint> reply = *answered;
@@ -94,7 +108,7 @@ void ScreenAwake::askPortal() {
                                                        QStringLiteral("org.freedesktop.portal.Inhibit"),
                                                        QStringLiteral("Inhibit"));
     call << QString() << kPortalInhibitIdle << QVariantMap{{QStringLiteral("reason"), m_reason}};
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus->asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* answered) {
         answered->deleteLater();
         m_asking = false;
@@ -121,12 +135,12 @@ void ScreenAwake::release() {
         QDBusMessage call = QDBusMessage::createMethodCall(kScreenSaverService, kScreenSaverPath,
                                                            kScreenSaverService, QStringLiteral("UnInhibit"));
         call << m_cookie;
-        m_bus.call(call, QDBus::NoBlock);
+        m_bus->call(call, QDBus::NoBlock);
     } else if (m_heldBy == QStringLiteral("portal")) {
-        m_bus.call(QDBusMessage::createMethodCall(kPortalService, m_portalRequest,
-                                                  QStringLiteral("org.freedesktop.portal.Request"),
-                                                  QStringLiteral("Close")),
-                   QDBus::NoBlock);
+        m_bus->call(QDBusMessage::createMethodCall(kPortalService, m_portalRequest,
+                                                   QStringLiteral("org.freedesktop.portal.Request"),
+                                                   QStringLiteral("Close")),
+                    QDBus::NoBlock);
     } else if (m_heldBy == QStringLiteral("x11")) {
         suspendX(false);
     }

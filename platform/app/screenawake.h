@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
+#include <optional>
 
 // Holds the screen saver and the screen's blanking off while a show runs by itself or fills the screen, as
 // video players do: through the desktop's screen saver service on the session bus
@@ -12,8 +13,10 @@
 class ScreenAwake : public QObject {
     Q_OBJECT
 public:
+    // Without a bus given, the session bus, asked for at the first hold and only where one is set up: Qt
+    // starts a thread of its own for the bus.
     explicit ScreenAwake(QString application, QString reason, QObject* parent = nullptr,
-                         const QDBusConnection& bus = QDBusConnection::sessionBus());
+                         std::optional<QDBusConnection> bus = std::nullopt);
     ~ScreenAwake() override;
 
     // Asks for the hold, or releases it; asking twice holds once.
@@ -34,7 +37,7 @@ private:
     void setHeldBy(const QString& by);
 
     QString m_application, m_reason;
-    QDBusConnection m_bus;
+    std::optional<QDBusConnection> m_bus;
     bool m_wanted = false;
     bool m_asking = false;  // a request is on its way; its answer decides
     QString m_heldBy;
